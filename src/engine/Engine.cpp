@@ -1,0 +1,91 @@
+#include "engine/Engine.hpp"
+
+#include "engine/scene/SceneLoader.hpp"
+
+#include <cassert>
+
+namespace ember {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(EngineServices services, uint64_t seed) : services_(services), random_(seed), previous_(gCurrent) {
+    gCurrent = this;
+}
+
+Engine::~Engine() {
+    // Components first (they end their subscriptions and routines), then everything else.
+    scene_.Replace({}, {}, -1, {});
+    routines_.EndAll();
+    gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+    assert(gCurrent && "no engine is running");
+    return *gCurrent;
+}
+
+bool Engine::HasCurrent() { return gCurrent != nullptr; }
+
+void Engine::Frame(float dt) {
+    time_.deltaTime = dt;
+    time_.time += static_cast<double>(dt);
+    ++time_.frame;
+
+    scene_.RunStarts();
+    services_.input.Sample(time_.time);
+    physics_.Step();
+
+    scene_.RunUpdates();
+    everyUpdate_.Emit();
+    routines_.Step(time_.frame, time_.time);
+
+    scene_.RunLateUpdates();
+    everyLateUpdate_.Emit();
+
+    if (renderHook_) renderHook_();
+
+    scene_.FlushDestroyed();
+    if (pendingLoad_) {
+        const int index = *pendingLoad_;
+        pendingLoad_.reset();
+        LoadSceneNow(index);
+    }
+}
+
+bool Engine::LoadSceneNow(int buildIndex) {
+    if (!buildList_.Has(buildIndex)) {
+        lastLoadError_ = "build index " + std::to_string(buildIndex) + " has no scene (the build list holds " +
+                         std::to_string(buildList_.Count()) + ")";
+        services_.log.Error(*lastLoadError_);
+        return false;
+    }
+    return LoadSceneFile(buildList_.PathOf(buildIndex), buildIndex);
+}
+
+bool Engine::LoadSceneFile(const std::string& path, int buildIndex) {
+    const std::string root = buildList_.AssetRoot().empty() ? std::string(".") : buildList_.AssetRoot();
+    SceneLoader loader(scene_, root);
+    LoadedScene loaded;
+    try {
+        loaded = loader.LoadFile(path);
+    } catch (const SceneError& e) {
+        lastLoadError_ = e.what();
+        services_.log.Error(e.what());
+        return false;
+    }
+    lastLoadError_.reset();
+    scene_.Replace(std::move(loaded.objects), loaded.name, buildIndex, loaded.look);
+    if (sceneLoadObserver_) sceneLoadObserver_(scene_);
+    return true;
+}
+
+Subscription Component::StartRoutine(Routine routine) {
+    if (!IsAlive() || !object_ || !object_->ActiveInHierarchy()) return {};
+    Subscription s = Engine::Current().Routines().Start(std::move(routine));
+    routines_.Add(s);
+    return s;
+}
+
+} // namespace ember

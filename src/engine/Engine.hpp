@@ -1,0 +1,118 @@
+#pragma once
+// The engine context: the loaded scene, the bus, the routine runner, frame streams,
+// trigger detection, the build list and the platform services, plus the frame loop
+// that drives them in a fixed order:
+//   starts, input sample, trigger detection, updates (component updates, every-frame
+//   streams, routine steps), late updates (late streams), [render], end of frame
+//   (pending destroys, pending scene load).
+// Components reach it through Engine::Current(); there is one per process at a time
+// (tests make a fresh one per case).
+#include "engine/math/Random.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/platform/Analytics.hpp"
+#include "engine/platform/Haptics.hpp"
+#include "engine/platform/Input.hpp"
+#include "engine/platform/Log.hpp"
+#include "engine/platform/SettingsStore.hpp"
+#include "engine/platform/Time.hpp"
+#include "engine/reactive/MessageBus.hpp"
+#include "engine/reactive/Signal.hpp"
+#include "engine/reactive/Stream.hpp"
+#include "engine/routines/RoutineScheduler.hpp"
+#include "engine/scene/BuildList.hpp"
+#include "engine/scene/Scene.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ember {
+
+struct ScreenSize {
+    float width = 1080;
+    float height = 1920;
+};
+
+struct EngineServices {
+    SettingsStore& settings;
+    Log& log;
+    Analytics& analytics;
+    Haptics& haptics;
+    InputSource& input;
+};
+
+class Engine {
+public:
+    Engine(EngineServices services, uint64_t seed);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // One frame of dt seconds of game time.
+    void Frame(float dt);
+    // Called between the late phase and the end of the frame (the renderer hangs here).
+    void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+
+    MessageBus& Bus() { return bus_; }
+    RoutineScheduler& Routines() { return routines_; }
+    Physics& GetPhysics() { return physics_; }
+    Scene& ActiveScene() { return scene_; }
+    Random& Rng() { return random_; }
+    const FrameTime& Time() const { return time_; }
+    void SetFixedDeltaTime(float step) { time_.fixedDeltaTime = step; }
+
+    SettingsStore& Settings() { return services_.settings; }
+    Log& GetLog() { return services_.log; }
+    Analytics& GetAnalytics() { return services_.analytics; }
+    Haptics& GetHaptics() { return services_.haptics; }
+    InputSource& Input() { return services_.input; }
+
+    ScreenSize Screen() const { return screen_; }
+    void SetScreen(ScreenSize s) { screen_ = s; }
+
+    Stream<> EveryUpdate() { return Stream<>(everyUpdate_); }
+    Stream<> EveryLateUpdate() { return Stream<>(everyLateUpdate_); }
+
+    // Scenes by build index. A load asked for during a frame happens at its end;
+    // LoadSceneNow is for start-up and tests. A scene file that fails to load leaves
+    // the current scene in place, logs the reason and is kept in LastLoadError().
+    void SetBuildList(BuildList list) { buildList_ = std::move(list); }
+    const BuildList& GetBuildList() const { return buildList_; }
+    void LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    bool LoadSceneNow(int buildIndex);
+    bool LoadSceneFile(const std::string& path, int buildIndex = -1);
+    const std::optional<std::string>& LastLoadError() const { return lastLoadError_; }
+    // Heard after every successful scene load (the trace records it).
+    void SetSceneLoadObserver(std::function<void(const Scene&)> fn) { sceneLoadObserver_ = std::move(fn); }
+
+private:
+    EngineServices services_;
+    MessageBus bus_;
+    RoutineScheduler routines_;
+    Signal<> everyUpdate_;
+    Signal<> everyLateUpdate_;
+    Physics physics_;
+    Random random_;
+    FrameTime time_{};
+    ScreenSize screen_{};
+    BuildList buildList_;
+    std::optional<int> pendingLoad_;
+    std::optional<std::string> lastLoadError_;
+    std::function<void()> renderHook_;
+    std::function<void(const Scene&)> sceneLoadObserver_;
+    Engine* previous_ = nullptr;
+    // Declared last: destroyed first, so components end their subscriptions while the
+    // bus, runner and streams still exist.
+    Scene scene_;
+};
+
+// Shorthands for component code.
+inline MessageBus& Bus() { return Engine::Current().Bus(); }
+inline const FrameTime& Time() { return Engine::Current().Time(); }
+inline Log& GameLog() { return Engine::Current().GetLog(); }
+
+} // namespace ember

@@ -1,0 +1,116 @@
+#pragma once
+// Timed routines as C++20 coroutines. A routine body awaits NextFrame{} or
+// Seconds{t} (game time), or another Routine (which runs to its end first):
+//
+//   Routine Blink() {
+//       for (;;) { Toggle(); co_await Seconds{0.5f}; }
+//   }
+//
+// A Routine does nothing until it is started on a host (a component, the shared
+// runner, or as a subscription kept in a bag); its first step then runs inside the
+// starting call.
+#include "engine/routines/CoroutineCompat.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace ember {
+
+struct NextFrame {};
+struct Seconds {
+    float seconds = 0;
+};
+
+namespace detail {
+struct RoutineState; // the scheduler's record of a started routine
+} // namespace detail
+
+class [[nodiscard]] Routine {
+public:
+    struct promise_type;
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    struct WaitRequest {
+        enum class Kind { None, NextFrame, Seconds } kind = Kind::None;
+        float seconds = 0;
+    };
+
+    struct promise_type {
+        detail::RoutineState* state = nullptr;    // shared by a routine and the ones it awaits
+        coro::coroutine_handle<> continuation;     // the awaiting routine, if any
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+
+        struct WaitAwaiter {
+            promise_type* promise;
+            WaitRequest request;
+            bool await_ready() noexcept { return false; }
+            void await_suspend(Handle) noexcept;
+            void await_resume() noexcept {}
+        };
+        WaitAwaiter await_transform(NextFrame) { return {this, {WaitRequest::Kind::NextFrame, 0}}; }
+        WaitAwaiter await_transform(Seconds s) { return {this, {WaitRequest::Kind::Seconds, s.seconds}}; }
+
+        struct ChildAwaiter {
+            Handle child;
+            bool await_ready() noexcept { return !child || child.done(); }
+            coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+            void await_resume() noexcept {}
+        };
+        // Awaiting a routine runs it inside the awaiting one; its waits are ours.
+        ChildAwaiter await_transform(Routine& child) { return {child.handle_}; }
+        ChildAwaiter await_transform(Routine&& child);
+
+        ~promise_type() {
+            if (pendingChild_) pendingChild_.destroy();
+        }
+
+    private:
+        // An awaited temporary routine lives as long as the awaiting frame.
+        Handle pendingChild_{};
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(handle_); }
+    // The scheduler takes the coroutine frame over when the routine is started.
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    friend struct promise_type;
+    explicit Routine(Handle h) : handle_(h) {}
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_{};
+};
+
+inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
+    if (pendingChild_) pendingChild_.destroy();
+    pendingChild_ = child.Release();
+    return {pendingChild_};
+}
+
+} // namespace ember

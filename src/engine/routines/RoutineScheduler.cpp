@@ -1,0 +1,105 @@
+#include "engine/routines/RoutineScheduler.hpp"
+
+#include <algorithm>
+
+namespace ember {
+
+namespace {
+// Float frame times do not add up exactly (0.02 is not representable), so a wait of
+// one second at 50 frames a second would otherwise slip by a frame.
+constexpr double kWaitTolerance = 1e-5;
+} // namespace
+
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        p.state->current = p.continuation;
+        return p.continuation;
+    }
+    return coro::noop_coroutine();
+}
+
+void Routine::promise_type::WaitAwaiter::await_suspend(Handle) noexcept {
+    detail::RoutineState* s = promise->state;
+    s->wait = request;
+    s->waitFrame = s->scheduler->Frame();
+    s->waitStart = s->scheduler->Time();
+}
+
+coro::coroutine_handle<> Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept {
+    auto& cp = child.promise();
+    cp.state = parent.promise().state;
+    cp.continuation = parent;
+    cp.state->current = child;
+    return child;
+}
+
+RoutineScheduler::~RoutineScheduler() { EndAll(); }
+
+void RoutineScheduler::EndAll() {
+    auto all = std::move(routines_);
+    routines_.clear();
+    for (auto& r : all) {
+        r->End();
+        r->DestroyFrame();
+    }
+}
+
+Subscription RoutineScheduler::Start(Routine routine) {
+    auto state = std::make_shared<detail::RoutineState>();
+    state->scheduler = this;
+    state->root = routine.Release();
+    if (!state->root) {
+        state->End();
+        return Subscription(state);
+    }
+    state->root.promise().state = state.get();
+    state->current = state->root;
+    routines_.push_back(state);
+    Resume(*state);
+    return Subscription(state);
+}
+
+void RoutineScheduler::Resume(detail::RoutineState& state) {
+    state.running = true;
+    state.wait = {};
+    state.current.resume();
+    state.running = false;
+    if (!state.HasFrame()) return;
+    if (state.root.done() || !state.IsLive()) {
+        state.End();
+        state.DestroyFrame();
+    }
+}
+
+void RoutineScheduler::Step(uint64_t frame, double time) {
+    frame_ = frame;
+    time_ = time;
+    // Routines started during this step have run their first step already and wait
+    // for a later frame, so a fixed count is enough.
+    const std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<detail::RoutineState> s = routines_[i]; // keep alive while it runs
+        if (!s->IsLive() || !s->HasFrame()) continue;
+        bool ready = false;
+        switch (s->wait.kind) {
+        case Routine::WaitRequest::Kind::None: ready = true; break;
+        case Routine::WaitRequest::Kind::NextFrame: ready = frame > s->waitFrame; break;
+        case Routine::WaitRequest::Kind::Seconds:
+            ready = frame > s->waitFrame && (time - s->waitStart) + kWaitTolerance >= s->wait.seconds;
+            break;
+        }
+        if (ready) Resume(*s);
+    }
+    std::erase_if(routines_, [](const std::shared_ptr<detail::RoutineState>& s) {
+        return !s->IsLive() || !s->HasFrame();
+    });
+}
+
+std::size_t RoutineScheduler::ActiveCount() const {
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) {
+        return s->IsLive() && s->HasFrame();
+    }));
+}
+
+} // namespace ember

@@ -1,0 +1,45 @@
+#include "engine/scene/BuildList.hpp"
+
+#include "engine/scene/SceneError.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ember {
+
+BuildList BuildList::Load(const std::string& buildFile) {
+    std::ifstream in(buildFile);
+    if (!in) throw SceneError(buildFile + ": cannot open the build list");
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneError(buildFile + ": malformed JSON: " + e.what());
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        throw SceneError(buildFile + ": /scenes: expected a list of scene files");
+    std::vector<std::string> scenes;
+    const std::string root = std::filesystem::path(buildFile).parent_path().string();
+    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        const auto& s = j["scenes"][i];
+        if (!s.is_string()) throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": expected a file name");
+        const std::string rel = s.get<std::string>();
+        // Scene files live inside the asset folder; a path that climbs out of it is refused.
+        const auto p = std::filesystem::path(rel).lexically_normal();
+        if (p.is_absolute() || (!p.empty() && *p.begin() == ".."))
+            throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": scene path leaves the asset folder: " + rel);
+        if (!std::filesystem::exists(std::filesystem::path(root) / p))
+            throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": no scene file " + rel);
+        scenes.push_back(rel);
+    }
+    return BuildList(root, std::move(scenes));
+}
+
+std::string BuildList::PathOf(int index) const {
+    if (!Has(index)) return {};
+    return (std::filesystem::path(root_) / scenes_[static_cast<std::size_t>(index)]).string();
+}
+
+} // namespace ember

@@ -1,0 +1,29 @@
+#pragma once
+// Maps build indexes to scene files. Index 0 is the transfer scene; level scenes
+// follow. Read from assets/build.json: {"scenes": ["scenes/transfer.json", ...]}.
+#include <string>
+#include <vector>
+
+namespace ember {
+
+class BuildList {
+public:
+    BuildList() = default;
+    BuildList(std::string assetRoot, std::vector<std::string> scenes)
+        : root_(std::move(assetRoot)), scenes_(std::move(scenes)) {}
+
+    // Throws SceneError naming the file and the entry at fault.
+    static BuildList Load(const std::string& buildFile);
+
+    int Count() const { return static_cast<int>(scenes_.size()); }
+    bool Has(int index) const { return index >= 0 && index < Count(); }
+    // The scene file's full path.
+    std::string PathOf(int index) const;
+    const std::string& AssetRoot() const { return root_; }
+
+private:
+    std::string root_;
+    std::vector<std::string> scenes_;
+};
+
+} // namespace ember

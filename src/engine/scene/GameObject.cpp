@@ -1,0 +1,107 @@
+#include "engine/scene/GameObject.hpp"
+
+#include "engine/scene/Scene.hpp"
+
+namespace ember {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->object_ = this;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    if (IsAlive()) Kill();
+}
+
+std::string GameObject::Path() const {
+    std::string path = name_;
+    for (const Transform* p = transform_->Parent(); p; p = p->Parent()) path = p->Object().Name() + "/" + path;
+    return path;
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->Parent())
+        if (!t->Object().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (adopted_) scene_->NotifyActivation(*this);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    ref.object_ = this;
+    components_.push_back(std::move(c));
+    if (adopted_ && wasActiveInHierarchy_) {
+        ref.awoken_ = true;
+        ref.Awake();
+        if (ref.enabled_ && ref.IsAlive()) ref.OnEnable();
+    }
+    return ref;
+}
+
+void GameObject::HierarchyActiveChanged(bool nowActive) {
+    wasActiveInHierarchy_ = nowActive;
+    // Index loop: an Awake may add components to this very object.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (!c.IsAlive()) continue;
+        if (nowActive) {
+            if (!c.awoken_) {
+                c.awoken_ = true;
+                c.Awake();
+            }
+            if (c.enabled_ && c.IsAlive()) c.OnEnable();
+        } else {
+            c.routines_.Clear();
+            if (c.enabled_) c.OnDisable();
+        }
+        if (wasActiveInHierarchy_ != nowActive) return; // a handler flipped it back
+    }
+}
+
+void GameObject::Kill() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (!c.IsAlive()) continue;
+        if (c.awoken_) c.OnDestroy();
+        c.routines_.Dispose();
+        c.owned_.Dispose();
+        c.MarkDestroyed();
+    }
+    MarkDestroyed();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!object_ || !object_->adopted_ || !object_->wasActiveInHierarchy_) return;
+    if (enabled) OnEnable();
+    else OnDisable();
+}
+
+bool Component::InvokeOperation(std::string_view name) {
+    struct Finder final : OperationVisitor {
+        std::string_view wanted;
+        bool found = false;
+        void operator()(std::string_view n, const std::function<void()>& call) override {
+            if (found || n != wanted) return;
+            found = true;
+            call();
+        }
+    } finder;
+    finder.wanted = name;
+    VisitOperations(finder);
+    return finder.found;
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && IsAlive() && object_ && object_->ActiveInHierarchy();
+}
+
+} // namespace ember

@@ -1,0 +1,151 @@
+#include "engine/scene/Scene.hpp"
+
+#include <algorithm>
+
+namespace ember {
+
+Scene::~Scene() {
+    for (auto& o : objects_)
+        if (o->IsAlive()) o->Kill();
+    objects_.clear();
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    if (parent) ref.GetTransform().SetParent(parent, false);
+    ref.adopted_ = true;
+    objects_.push_back(std::move(obj));
+    if (ref.ActiveInHierarchy()) ref.HierarchyActiveChanged(true);
+    return ref;
+}
+
+void Scene::Adopt(std::vector<std::unique_ptr<GameObject>> staged) {
+    std::vector<GameObject*> order;
+    for (auto& o : staged) {
+        o->scene_ = this;
+        o->adopted_ = true;
+        order.push_back(o.get());
+        objects_.push_back(std::move(o));
+    }
+    // Every creation handler of the batch runs before any first-frame handler, which
+    // the frame loop calls later.
+    for (GameObject* o : order)
+        if (o->IsAlive() && o->ActiveInHierarchy() && !o->wasActiveInHierarchy_) o->HierarchyActiveChanged(true);
+}
+
+void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string name, int buildIndex,
+                    SceneLook look) {
+    // Children of kept roots stay with them; everything else goes now.
+    std::vector<GameObject*> doomed;
+    for (auto& o : objects_) {
+        bool kept = false;
+        for (const Transform* t = &o->GetTransform(); t; t = t->Parent())
+            if (t->Object().keepAcrossLoads_) kept = true;
+        if (!kept) doomed.push_back(o.get());
+    }
+    for (GameObject* o : doomed)
+        if (o->IsAlive()) o->Kill();
+    for (auto& o : objects_) {
+        if (o->IsAlive()) continue;
+        if (Transform* p = o->GetTransform().Parent(); p && p->Object().IsAlive())
+            std::erase(p->children_, &o->GetTransform());
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    pendingDestroy_.clear();
+    name_ = std::move(name);
+    buildIndex_ = buildIndex;
+    look_ = look;
+    Adopt(std::move(staged));
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.destroyPending_ || !object.IsAlive()) return;
+    object.destroyPending_ = true;
+    for (Transform* c : object.GetTransform().Children()) Destroy(c->Object());
+    pendingDestroy_.push_back(Ref<GameObject>(object));
+}
+
+void Scene::DestroyTree(GameObject& object) {
+    // Children first, so a parent's components never see half-gone children.
+    auto children = object.GetTransform().Children();
+    for (Transform* c : children) DestroyTree(c->Object());
+    if (object.IsAlive()) object.Kill();
+    if (Transform* p = object.GetTransform().Parent()) std::erase(p->children_, &object.GetTransform());
+    object.GetTransform().parent_ = nullptr;
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    DestroyTree(object);
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+}
+
+void Scene::FlushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    auto pending = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& r : pending)
+        if (GameObject* o = r.Get()) DestroyTree(*o);
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    for (auto& o : objects_)
+        if (o->IsAlive() && !o->destroyPending_ && o->Path() == path) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->IsAlive() && !o->destroyPending_ && o->Path() == path) out.push_back(o.get());
+    return out;
+}
+
+void Scene::NotifyActivation(GameObject& root) {
+    const bool now = root.ActiveInHierarchy();
+    if (now != root.wasActiveInHierarchy_) root.HierarchyActiveChanged(now);
+    auto children = root.GetTransform().Children();
+    for (Transform* c : children)
+        if (c->Object().adopted_) NotifyActivation(c->Object());
+}
+
+template <class Fn>
+static void ForEachLiveComponent(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
+    // Counts are taken first: objects and components added during the pass wait for
+    // the next frame.
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+        GameObject* o = objects[i].get();
+        if (!o->IsAlive() || o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
+        const std::size_t n = o->Components().size();
+        for (std::size_t j = 0; j < n && j < o->Components().size(); ++j) {
+            Component* c = o->Components()[j].get();
+            if (!c->IsAlive() || !c->Enabled()) continue;
+            fn(*c);
+            if (!o->IsAlive() || !o->ActiveInHierarchy()) break;
+        }
+    }
+}
+
+void Scene::RunStarts() {
+    ForEachLiveComponent(objects_, [](Component& c) {
+        if (c.started_) return;
+        c.started_ = true;
+        c.Start();
+    });
+}
+
+void Scene::RunUpdates() {
+    ForEachLiveComponent(objects_, [](Component& c) {
+        if (c.started_) c.Update();
+    });
+}
+
+void Scene::RunLateUpdates() {
+    ForEachLiveComponent(objects_, [](Component& c) {
+        if (c.started_) c.LateUpdate();
+    });
+}
+
+} // namespace ember

@@ -1,0 +1,102 @@
+#pragma once
+// The objects of the loaded scene and the per-frame calls into their components.
+// There is one Scene for the life of the engine; loading another scene file replaces
+// its contents except for the objects kept across loads.
+#include "engine/math/Color.hpp"
+#include "engine/scene/GameObject.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ember {
+
+// Scene-wide look settings that the game may animate (the fog changer does).
+struct SceneLook {
+    bool fog = false;
+    float fogStart = 0;
+    float fogEnd = 300;
+    Color fogColor{0.05f, 0.04f, 0.1f, 1};
+    Color background{0.05f, 0.04f, 0.1f, 1};
+    Color ambient{0.35f, 0.32f, 0.4f, 1};
+    Vec3 lightDirection{-0.3f, -1.0f, 0.4f};
+    Color lightColor{1, 0.95f, 0.85f, 1};
+};
+
+class Scene {
+public:
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    // A new, active object at the root. Its components' Awake runs as they are added
+    // when the object is active (AddComponent), as the engine does for spawned objects.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+
+    // Deferred: the object and its children go at the end of the frame.
+    void Destroy(GameObject& object);
+    // Immediate, for scene replacement and tests.
+    void DestroyNow(GameObject& object);
+
+    // By path from the root ("Track/Lane1"); the first match.
+    GameObject* Find(std::string_view path) const;
+    std::vector<GameObject*> FindAll(std::string_view path) const;
+
+    // The first active, enabled component of class T in object order.
+    template <class T>
+    T* FindFirstActive() const {
+        for (auto& o : objects_) {
+            if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
+            for (auto& c : o->Components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->Enabled() && c->IsAlive()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAllOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->IsDestroyPending() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            for (auto& c : o->Components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
+        }
+        return out;
+    }
+
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+
+    // Frame phases, called by the engine in order.
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void FlushDestroyed();
+
+    // Scene replacement: everything not kept across loads is destroyed now, then the
+    // staged objects are adopted in order and woken.
+    void Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string name, int buildIndex,
+                 SceneLook look);
+    // Adopts objects built outside the scene (a prefab instance) and wakes them.
+    void Adopt(std::vector<std::unique_ptr<GameObject>> staged);
+
+    const std::string& Name() const { return name_; }
+    int BuildIndex() const { return buildIndex_; }
+    SceneLook& Look() { return look_; }
+    const SceneLook& Look() const { return look_; }
+
+    // Called by GameObject when its hierarchy activity changes.
+    void NotifyActivation(GameObject& root);
+
+private:
+    void DestroyTree(GameObject& object);
+    void Wake(GameObject& object); // Awake + OnEnable of an object now active
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::string name_;
+    int buildIndex_ = -1;
+    SceneLook look_;
+};
+
+} // namespace ember

@@ -1,0 +1,578 @@
+#include "engine/scene/SceneLoader.hpp"
+
+#include "engine/scene/ComponentRegistry.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace ember {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Describe(const json& j) {
+    std::string s = j.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+bool ValidPrefabName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/')) return false;
+    return name.find("//") == std::string::npos && name.front() != '/';
+}
+
+struct PendingRef {
+    std::string where; // error prefix
+    std::string path;
+    GameObject* context; // prefab instance root for relative paths, or null
+    RefSlot slot{};
+    bool isList = false;
+    RefListSlot list{};
+};
+
+// Reads one component's fields from JSON, remembering which keys it used.
+class JsonFieldReader final : public FieldVisitor {
+public:
+    JsonFieldReader(const json& fields, std::string where, GameObject* context, std::vector<PendingRef>& refs)
+        : fields_(fields), where_(std::move(where)), context_(context), refs_(refs) {}
+
+    std::set<std::string> used;
+
+    void Visit(std::string_view name, FieldRef field) override {
+        const std::string key(name);
+        auto it = fields_.find(key);
+        if (it == fields_.end()) return;
+        used.insert(key);
+        const json& v = *it;
+        const std::string at = where_ + "/" + key;
+        std::visit([&](auto&& f) { Read(at, v, f); }, field);
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& at, const std::string& what, const json& v) {
+        throw SceneError(at + ": expected " + what + ", got " + Describe(v));
+    }
+    float Number(const std::string& at, const json& v) {
+        if (!v.is_number()) Fail(at, "a number", v);
+        return v.get<float>();
+    }
+    void Read(const std::string& at, const json& v, float* f) { *f = Number(at, v); }
+    void Read(const std::string& at, const json& v, int32_t* f) {
+        if (!v.is_number_integer()) Fail(at, "a whole number", v);
+        const auto n = v.get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) Fail(at, "a 32-bit whole number", v);
+        *f = static_cast<int32_t>(n);
+    }
+    void Read(const std::string& at, const json& v, bool* f) {
+        if (!v.is_boolean()) Fail(at, "true or false", v);
+        *f = v.get<bool>();
+    }
+    void Read(const std::string& at, const json& v, std::string* f) {
+        if (!v.is_string()) Fail(at, "a string", v);
+        *f = v.get<std::string>();
+    }
+    void Read(const std::string& at, const json& v, Vec3* f) { *f = ReadVec3(at, v); }
+    Vec3 ReadVec3(const std::string& at, const json& v) {
+        if (!v.is_array() || v.size() != 3) Fail(at, "[x, y, z]", v);
+        return {Number(at + "/0", v[0]), Number(at + "/1", v[1]), Number(at + "/2", v[2])};
+    }
+    Color ReadColor(const std::string& at, const json& v) {
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+                auto hex = [&](std::size_t i) {
+                    return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+                };
+                try {
+                    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+                } catch (const std::exception&) {
+                }
+            }
+            Fail(at, "a colour (#rrggbb, #rrggbbaa or [r, g, b, a])", v);
+        }
+        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(at, "a colour (#rrggbb or [r, g, b, a])", v);
+        return {Number(at + "/0", v[0]), Number(at + "/1", v[1]), Number(at + "/2", v[2]),
+                v.size() == 4 ? Number(at + "/3", v[3]) : 1.0f};
+    }
+    void Read(const std::string& at, const json& v, Color* f) { *f = ReadColor(at, v); }
+    void Read(const std::string& at, const json& v, AnimationCurve* f) {
+        if (v.is_string()) {
+            if (!AnimationCurve::FromPreset(v.get<std::string>(), *f))
+                Fail(at, "a curve preset (linear, easeInOut, arc, overshoot, constantOne, constantZero) or keys", v);
+            return;
+        }
+        if (!v.is_array() || v.empty()) Fail(at, "a curve: a preset name or a list of [time, value, inTangent, outTangent]", v);
+        std::vector<Keyframe> keys;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const json& k = v[i];
+            const std::string kat = at + "/" + std::to_string(i);
+            if (!k.is_array() || (k.size() != 2 && k.size() != 4)) Fail(kat, "[time, value] or [time, value, inTangent, outTangent]", k);
+            Keyframe key{Number(kat, k[0]), Number(kat, k[1]), 0, 0};
+            if (k.size() == 4) {
+                key.inTangent = Number(kat, k[2]);
+                key.outTangent = Number(kat, k[3]);
+            }
+            keys.push_back(key);
+        }
+        *f = AnimationCurve(std::move(keys));
+    }
+    void Read(const std::string& at, const json& v, std::vector<float>* f) {
+        if (!v.is_array()) Fail(at, "a list of numbers", v);
+        f->clear();
+        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(Number(at + "/" + std::to_string(i), v[i]));
+    }
+    void Read(const std::string& at, const json& v, std::vector<Color>* f) {
+        if (!v.is_array()) Fail(at, "a list of colours", v);
+        f->clear();
+        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(ReadColor(at + "/" + std::to_string(i), v[i]));
+    }
+    void Read(const std::string& at, const json& v, std::vector<std::string>* f) {
+        if (!v.is_array()) Fail(at, "a list of strings", v);
+        f->clear();
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "a string", v[i]);
+            f->push_back(v[i].get<std::string>());
+        }
+    }
+    void Read(const std::string& at, const json& v, EnumSlot f) {
+        std::string names;
+        for (std::size_t i = 0; i < f.names.size(); ++i) {
+            if (v.is_string() && v.get<std::string>() == f.names[i]) {
+                *f.value = static_cast<int32_t>(i);
+                return;
+            }
+            names += (i ? ", " : "") + std::string(f.names[i]);
+        }
+        Fail(at, "one of " + names, v);
+    }
+    void Read(const std::string& at, const json& v, RefSlot f) {
+        if (v.is_null()) {
+            f.assign(f.slot, nullptr);
+            return;
+        }
+        if (!v.is_string()) Fail(at, "an object path (string) or null", v);
+        refs_.push_back({at, v.get<std::string>(), context_, f, false, {}});
+    }
+    void Read(const std::string& at, const json& v, RefListSlot f) {
+        if (!v.is_array()) Fail(at, "a list of object paths", v);
+        f.clear(f.list);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);
+            refs_.push_back({at + "/" + std::to_string(i), v[i].get<std::string>(), context_, {}, true, f});
+        }
+    }
+
+    const json& fields_;
+    std::string where_;
+    GameObject* context_;
+    std::vector<PendingRef>& refs_;
+};
+
+} // namespace
+
+struct SceneLoader::Impl {
+    SceneLoader& loader;
+    std::string file;
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<PendingRef> refs;
+    struct ParentLink {
+        GameObject* child;
+        std::string parentPath;
+        std::string where;
+    };
+    std::vector<ParentLink> parentLinks;
+    int prefabDepth = 0;
+
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) {
+        throw SceneError(file + ": " + where + ": " + what);
+    }
+
+    static void CheckKeys(Impl& self, const json& obj, const std::string& where, std::initializer_list<const char*> allowed) {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool ok = false;
+            for (const char* a : allowed) ok = ok || it.key() == a;
+            if (!ok) self.Fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+        }
+    }
+
+    Vec3 Vec(const json& v, const std::string& where) {
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+            Fail(where, "expected [x, y, z], got " + Describe(v));
+        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    }
+
+    void ApplyPose(GameObject& o, const json& j, const std::string& where) {
+        Transform& t = o.GetTransform();
+        if (j.contains("position")) t.SetLocalPosition(Vec(j["position"], where + "/position"));
+        if (j.contains("rotation")) t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation"));
+        if (j.contains("scale")) t.SetLocalScale(Vec(j["scale"], where + "/scale"));
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) Fail(where + "/active", "expected true or false, got " + Describe(j["active"]));
+            o.SetActive(j["active"].get<bool>());
+        }
+    }
+
+    std::string Label(const GameObject& o, std::string_view type = {}) {
+        std::string s = " (object \"" + o.Path() + "\"";
+        if (!type.empty()) s += ", " + std::string(type);
+        return s + ")";
+    }
+
+    void ReadComponentFields(Component& c, const json& fields, const std::string& where, GameObject* context) {
+        const std::string label = where + Label(c.Object(), c.TypeName());
+        JsonFieldReader reader(fields, label, context, refs);
+        try {
+            c.VisitFields(reader);
+        } catch (const SceneError& e) {
+            throw SceneError(file + ": " + e.what());
+        }
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (it.key() == "type" || it.key() == "enabled") continue;
+            if (!reader.used.contains(it.key()))
+                Fail(where + "/" + it.key() + Label(c.Object(), c.TypeName()),
+                     "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()));
+        }
+        if (fields.contains("enabled")) {
+            if (!fields["enabled"].is_boolean()) Fail(where + "/enabled", "expected true or false, got " + Describe(fields["enabled"]));
+            c.SetEnabled(fields["enabled"].get<bool>());
+        }
+    }
+
+    void AddComponents(GameObject& o, const json& list, const std::string& where, GameObject* context) {
+        if (!list.is_array()) Fail(where, "expected a list of components, got " + Describe(list));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const json& cj = list[i];
+            const std::string at = where + "/" + std::to_string(i);
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                Fail(at + Label(o), "expected a component with a \"type\"");
+            const std::string type = cj["type"].get<std::string>();
+            if (type == "Transform") Fail(at + Label(o), "the transform is set by position, rotation and scale");
+            auto c = ComponentRegistry::Instance().Create(type);
+            if (!c) Fail(at + "/type" + Label(o), "unknown component \"" + type + "\"");
+            Component& added = o.AddComponent(std::move(c));
+            ReadComponentFields(added, cj, at, context);
+        }
+    }
+
+    // Creates an object (and its children) from its JSON; returns it.
+    GameObject& Build(const json& j, const std::string& where, Transform* parent, GameObject* context) {
+        if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
+        if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
+        CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children"});
+        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+            Fail(where + "/name", "every object needs a non-empty name");
+        const std::string name = j["name"].get<std::string>();
+        if (name.find('/') != std::string::npos) Fail(where + "/name", "an object name cannot contain '/': " + name);
+        auto owned = std::make_unique<GameObject>(loader.scene_, name);
+        GameObject& o = *owned;
+        objects.push_back(std::move(owned));
+        if (parent) o.GetTransform().SetParent(parent, false);
+        if (j.contains("parent")) {
+            if (parent) Fail(where + "/parent", "a nested object already has its parent");
+            if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
+            parentLinks.push_back({&o, j["parent"].get<std::string>(), where + "/parent" + Label(o)});
+        }
+        ApplyPose(o, j, where);
+        if (j.contains("components")) AddComponents(o, j["components"], where + "/components", context);
+        if (j.contains("children")) {
+            const json& ch = j["children"];
+            if (!ch.is_array()) Fail(where + "/children", "expected a list of objects, got " + Describe(ch));
+            for (std::size_t i = 0; i < ch.size(); ++i)
+                Build(ch[i], where + "/children/" + std::to_string(i), &o.GetTransform(), context);
+        }
+        return o;
+    }
+
+    GameObject& BuildPrefabInstance(const json& j, const std::string& where, Transform* parent, GameObject* context) {
+        CheckKeys(*this, j, where, {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides"});
+        if (!j["prefab"].is_string()) Fail(where + "/prefab", "expected a prefab name, got " + Describe(j["prefab"]));
+        const std::string prefab = j["prefab"].get<std::string>();
+        if (++prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
+        const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab");
+        const std::string savedFile = file;
+        file = "prefabs/" + prefab + ".json";
+        // Inside a prefab, paths are relative to the instance root.
+        const std::size_t first = objects.size();
+        GameObject* root = nullptr;
+        {
+            auto owned = std::make_unique<GameObject>(loader.scene_, "");
+            root = owned.get();
+            objects.push_back(std::move(owned));
+            if (parent) root->GetTransform().SetParent(parent, false);
+            const json& rj = pj["root"];
+            CheckKeys(*this, rj, "/root", {"name", "active", "position", "rotation", "scale", "components", "children"});
+            root->SetName(rj.value("name", prefab));
+            ApplyPose(*root, rj, "/root");
+            if (rj.contains("components")) AddComponents(*root, rj["components"], "/root/components", root);
+            if (rj.contains("children")) {
+                const json& ch = rj["children"];
+                if (!ch.is_array()) Fail("/root/children", "expected a list of objects, got " + Describe(ch));
+                for (std::size_t i = 0; i < ch.size(); ++i)
+                    Build(ch[i], "/root/children/" + std::to_string(i), &root->GetTransform(), root);
+            }
+        }
+        file = savedFile;
+        (void)first;
+        --prefabDepth;
+        if (j.contains("name")) {
+            if (!j["name"].is_string() || j["name"].get<std::string>().empty()) Fail(where + "/name", "expected a non-empty name");
+            root->SetName(j["name"].get<std::string>());
+        }
+        if (j.contains("parent")) {
+            if (parent) Fail(where + "/parent", "a nested object already has its parent");
+            if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
+            parentLinks.push_back({root, j["parent"].get<std::string>(), where + "/parent" + Label(*root)});
+        }
+        ApplyPose(*root, j, where);
+        if (j.contains("overrides")) ApplyOverrides(*root, j["overrides"], where + "/overrides", context);
+        return *root;
+    }
+
+    GameObject* FindInside(GameObject& root, const std::string& rel) {
+        if (rel.empty() || rel == ".") return &root;
+        GameObject* at = &root;
+        std::stringstream ss(rel);
+        std::string part;
+        while (std::getline(ss, part, '/')) {
+            GameObject* next = nullptr;
+            for (Transform* c : at->GetTransform().Children())
+                if (c->Object().Name() == part) {
+                    next = &c->Object();
+                    break;
+                }
+            if (!next) return nullptr;
+            at = next;
+        }
+        return at;
+    }
+
+    void ApplyOverrides(GameObject& root, const json& ov, const std::string& where, GameObject* context) {
+        if (!ov.is_object()) Fail(where, "expected {\"child/path\": {...}}, got " + Describe(ov));
+        for (auto it = ov.begin(); it != ov.end(); ++it) {
+            const std::string at = where + "/" + (it.key().empty() ? std::string("(root)") : it.key());
+            GameObject* target = FindInside(root, it.key());
+            if (!target) Fail(at, "the prefab has no object \"" + it.key() + "\"");
+            const json& body = it.value();
+            if (!body.is_object()) Fail(at, "expected an object of overrides, got " + Describe(body));
+            for (auto f = body.begin(); f != body.end(); ++f) {
+                const std::string& key = f.key();
+                if (key == "active" || key == "position" || key == "rotation" || key == "scale") continue;
+                if (key == "components") {
+                    AddComponents(*target, f.value(), at + "/components", context);
+                    continue;
+                }
+                Component* c = nullptr;
+                for (auto& comp : target->Components())
+                    if (comp->TypeName() == key) {
+                        c = comp.get();
+                        break;
+                    }
+                if (!c) Fail(at + "/" + key, "the object has no component \"" + key + "\" to override");
+                if (!f.value().is_object()) Fail(at + "/" + key, "expected an object of fields, got " + Describe(f.value()));
+                // Override references are written from the scene, so they are scene paths.
+                ReadComponentFields(*c, f.value(), at + "/" + key, context);
+            }
+            ApplyPose(*target, body, at);
+        }
+    }
+
+    std::vector<GameObject*> FindAbsolute(const std::string& path) {
+        std::vector<GameObject*> out;
+        for (auto& o : objects)
+            if (o->Path() == path) out.push_back(o.get());
+        return out;
+    }
+
+    GameObject& Resolve(const PendingRef& r) {
+        std::vector<GameObject*> hits;
+        if (r.context && (r.path.empty() || r.path[0] != '/')) {
+            if (GameObject* g = FindInside(*r.context, r.path)) hits.push_back(g);
+        } else {
+            hits = FindAbsolute(r.path[0] == '/' ? r.path.substr(1) : r.path);
+        }
+        if (hits.empty()) throw SceneError(file + ": " + r.where + ": no object \"" + r.path + "\"");
+        if (hits.size() > 1)
+            throw SceneError(file + ": " + r.where + ": ambiguous reference \"" + r.path + "\": " +
+                             std::to_string(hits.size()) + " objects have that path");
+        return *hits[0];
+    }
+
+    void LinkParents() {
+        std::vector<ParentLink> pending = parentLinks;
+        while (!pending.empty()) {
+            bool progress = false;
+            for (auto it = pending.begin(); it != pending.end();) {
+                // The parent's own path is final only once its chain is settled.
+                auto waiting = [&](GameObject* g) {
+                    for (Transform* t = &g->GetTransform(); t; t = t->Parent())
+                        for (auto& p : pending)
+                            if (p.child == &t->Object()) return true;
+                    return false;
+                };
+                std::vector<GameObject*> hits;
+                for (auto& o : objects)
+                    if (!waiting(o.get()) && o->Path() == it->parentPath) hits.push_back(o.get());
+                if (hits.size() > 1) throw SceneError(file + ": " + it->where + ": ambiguous parent \"" + it->parentPath + "\"");
+                if (hits.size() == 1) {
+                    if (!it->child->GetTransform().SetParent(&hits[0]->GetTransform(), false))
+                        throw SceneError(file + ": " + it->where + ": parent cycle through \"" + it->parentPath + "\"");
+                    it = pending.erase(it);
+                    progress = true;
+                } else {
+                    ++it;
+                }
+            }
+            if (!progress) {
+                const ParentLink& l = pending.front();
+                const std::string firstPart = l.parentPath.substr(0, l.parentPath.find('/'));
+                for (auto& p : pending)
+                    if (p.child->Name() == firstPart || p.child->Path() == l.parentPath)
+                        throw SceneError(file + ": " + l.where + ": parent cycle through \"" + l.parentPath + "\"");
+                throw SceneError(file + ": " + l.where + ": no object \"" + l.parentPath + "\" to be the parent");
+            }
+        }
+    }
+
+    void ResolveRefs() {
+        for (const PendingRef& r : refs) {
+            GameObject& g = Resolve(r);
+            const auto& pick = r.isList ? r.list.pick : r.slot.pick;
+            RefTarget* t = pick(g);
+            const std::string_view type = r.isList ? r.list.typeName : r.slot.typeName;
+            if (!t) throw SceneError(file + ": " + r.where + ": object \"" + g.Path() + "\" has no " + std::string(type));
+            if (r.isList) r.list.append(r.list.list, t);
+            else r.slot.assign(r.slot.slot, t);
+        }
+    }
+
+    // Parents first, in file order, so the scene wakes objects in a natural order.
+    std::vector<std::unique_ptr<GameObject>> TakeOrdered() {
+        std::vector<std::unique_ptr<GameObject>> out;
+        std::set<GameObject*> placed;
+        std::function<void(GameObject&)> place = [&](GameObject& g) {
+            if (placed.contains(&g)) return;
+            placed.insert(&g);
+            for (auto& o : objects)
+                if (o.get() == &g) out.push_back(std::move(o));
+            for (Transform* c : g.GetTransform().Children()) place(c->Object());
+        };
+        std::vector<GameObject*> roots;
+        for (auto& o : objects)
+            if (!o->GetTransform().Parent()) roots.push_back(o.get());
+        for (GameObject* r : roots) place(*r);
+        return out;
+    }
+};
+
+SceneLoader::SceneLoader(Scene& scene, std::string assetRoot) : scene_(scene), assetRoot_(std::move(assetRoot)) {}
+
+const json& SceneLoader::Prefab(const std::string& name, const std::string& where) {
+    if (!ValidPrefabName(name)) throw SceneError(where + ": not a prefab name: \"" + name + "\"");
+    auto it = prefabCache_.find(name);
+    if (it != prefabCache_.end()) return it->second;
+    const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
+    std::ifstream in(path);
+    if (!in) throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")");
+    json j;
+    try {
+        j = json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw SceneError("prefabs/" + name + ".json: malformed JSON: " + e.what());
+    }
+    if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
+        throw SceneError("prefabs/" + name + ".json: /root: a prefab holds one root object");
+    return prefabCache_.emplace(name, std::move(j)).first->second;
+}
+
+LoadedScene SceneLoader::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot open the scene file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string label = path;
+    const std::string root = assetRoot_ + "/";
+    if (label.rfind(root, 0) == 0) label = label.substr(root.size());
+    return LoadText(ss.str(), label);
+}
+
+static SceneLook ReadLook(const json& j, const std::string& file) {
+    SceneLook look;
+    if (!j.is_object()) throw SceneError(file + ": /look: expected an object, got " + Describe(j));
+    auto num = [&](const char* key, float& out) {
+        if (!j.contains(key)) return;
+        if (!j[key].is_number()) throw SceneError(file + ": /look/" + key + ": expected a number, got " + Describe(j[key]));
+        out = j[key].get<float>();
+    };
+    auto col = [&](const char* key, Color& out) {
+        if (!j.contains(key)) return;
+        const json& c = j[key];
+        if (!c.is_array() || (c.size() != 3 && c.size() != 4))
+            throw SceneError(file + ": /look/" + key + ": expected [r, g, b] or [r, g, b, a], got " + Describe(c));
+        for (auto& e : c)
+            if (!e.is_number()) throw SceneError(file + ": /look/" + key + ": expected numbers, got " + Describe(c));
+        out = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        static const std::set<std::string> known{"fog", "fogStart", "fogEnd", "fogColor", "background", "ambient",
+                                                 "lightDirection", "lightColor"};
+        if (!known.contains(it.key())) throw SceneError(file + ": /look/" + it.key() + ": unknown key \"" + it.key() + "\"");
+    }
+    if (j.contains("fog")) {
+        if (!j["fog"].is_boolean()) throw SceneError(file + ": /look/fog: expected true or false, got " + Describe(j["fog"]));
+        look.fog = j["fog"].get<bool>();
+    }
+    num("fogStart", look.fogStart);
+    num("fogEnd", look.fogEnd);
+    col("fogColor", look.fogColor);
+    col("background", look.background);
+    col("ambient", look.ambient);
+    col("lightColor", look.lightColor);
+    if (j.contains("lightDirection")) {
+        const json& d = j["lightDirection"];
+        if (!d.is_array() || d.size() != 3 || !d[0].is_number() || !d[1].is_number() || !d[2].is_number())
+            throw SceneError(file + ": /look/lightDirection: expected [x, y, z], got " + Describe(d));
+        look.lightDirection = {d[0].get<float>(), d[1].get<float>(), d[2].get<float>()};
+    }
+    return look;
+}
+
+LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& file) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw SceneError(file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what());
+    }
+    if (!j.is_object()) throw SceneError(file + ": /: expected a scene object, got " + Describe(j));
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "name" && it.key() != "objects" && it.key() != "look")
+            throw SceneError(file + ": /" + it.key() + ": unknown key \"" + it.key() + "\"");
+    if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(file + ": /objects: expected a list of objects");
+
+    Impl impl{*this, file, {}, {}, {}, 0};
+    LoadedScene out;
+    out.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : file;
+    if (j.contains("look")) out.look = ReadLook(j["look"], file);
+    const json& objs = j["objects"];
+    for (std::size_t i = 0; i < objs.size(); ++i) impl.Build(objs[i], "/objects/" + std::to_string(i), nullptr, nullptr);
+    impl.LinkParents();
+    impl.ResolveRefs();
+    out.objects = impl.TakeOrdered();
+    return out;
+}
+
+std::vector<std::unique_ptr<GameObject>> SceneLoader::InstantiatePrefab(const std::string& prefab, const std::string& name) {
+    Impl impl{*this, "prefabs/" + prefab + ".json", {}, {}, {}, 0};
+    json j{{"prefab", prefab}};
+    if (!name.empty()) j["name"] = name;
+    impl.Build(j, "/", nullptr, nullptr);
+    impl.ResolveRefs();
+    return impl.TakeOrdered();
+}
+
+} // namespace ember
