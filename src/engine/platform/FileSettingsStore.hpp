@@ -1,0 +1,45 @@
+#pragma once
+// The native settings backend: a small JSON object of integers in one file,
+// read once at construction and rewritten whole at every flush. A flush goes
+// through a temporary file and a rename, so a crash leaves either the previous
+// or the new file, never a mix. A file that cannot be read back is kept aside
+// as "<name>.corrupt-<n>" for a human to look at, and the store starts empty.
+
+#include "engine/platform/Log.hpp"
+#include "engine/platform/SettingsStore.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace ember {
+
+class FileSettingsStore : public SettingsStore {
+public:
+    using Map = std::map<std::string, int32_t, std::less<>>;
+
+    // The log must outlive the store.
+    FileSettingsStore(std::filesystem::path path, Log& log);
+
+    // Failures are logged at error level; the values stay in memory.
+    void Flush() override;
+
+    const std::filesystem::path& Path() const { return path_; }
+    const Map& Values() const { return values_; }
+
+protected:
+    std::optional<int32_t> Find(std::string_view key) const override;
+    void Store(std::string_view key, int32_t value) override;
+    void EraseAll() override { values_.clear(); }
+
+private:
+    void Load();
+    void SetAside(const std::string& reason);
+    std::string Serialize() const;
+
+    std::filesystem::path path_;
+    Log& log_;
+    Map values_;
+};
+
+}  // namespace ember

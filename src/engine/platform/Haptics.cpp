@@ -1,0 +1,18 @@
+#include "engine/platform/Haptics.hpp"
+
+namespace ember {
+
+std::string_view ToString(HapticPattern pattern) {
+    switch (pattern) {
+    case HapticPattern::MediumImpact: return "MediumImpact";
+    case HapticPattern::Failure: return "Failure";
+    }
+    return "Unknown";
+}
+
+void Haptics::Play(HapticPattern pattern) {
+    Vibrate(pattern);
+    if (observer_) observer_(pattern);
+}
+
+}  // namespace ember

@@ -1,0 +1,49 @@
+#pragma once
+// Haptic feedback: a short impact for lanterns and a failure pattern for
+// obstacles. The base reports every request to an optional observer (the trace).
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace ember {
+
+enum class HapticPattern { MediumImpact, Failure };
+
+std::string_view ToString(HapticPattern pattern);
+
+class Haptics {
+public:
+    using Observer = std::function<void(HapticPattern)>;
+
+    virtual ~Haptics() = default;
+
+    void Play(HapticPattern pattern);
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+protected:
+    Haptics() = default;
+    Haptics(const Haptics&) = delete;
+    Haptics& operator=(const Haptics&) = delete;
+
+    // Devices without a vibrator simply do nothing here.
+    virtual void Vibrate(HapticPattern pattern) = 0;
+
+private:
+    Observer observer_;
+};
+
+// Keeps every request; the backend for tests, headless runs and the desktop.
+class RecordingHaptics : public Haptics {
+public:
+    const std::vector<HapticPattern>& Played() const { return played_; }
+    void Clear() { played_.clear(); }
+
+protected:
+    void Vibrate(HapticPattern pattern) override { played_.push_back(pattern); }
+
+private:
+    std::vector<HapticPattern> played_;
+};
+
+}  // namespace ember
