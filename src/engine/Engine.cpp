@@ -35,6 +35,7 @@ void Engine::Frame(float dt) {
 
     scene_.RunStarts();
     services_.input.Sample(time_.time);
+    if (postInputHook_) postInputHook_();
     physics_.Step();
 
     scene_.RunUpdates();

@@ -56,6 +56,8 @@ public:
     void Frame(float dt);
     // Called between the late phase and the end of the frame (the renderer hangs here).
     void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+    // Called right after the input sample (the UI's pointer handling hangs here).
+    void SetPostInputHook(std::function<void()> hook) { postInputHook_ = std::move(hook); }
 
     MessageBus& Bus() { return bus_; }
     RoutineScheduler& Routines() { return routines_; }
@@ -103,6 +105,7 @@ private:
     std::optional<int> pendingLoad_;
     std::optional<std::string> lastLoadError_;
     std::function<void()> renderHook_;
+    std::function<void()> postInputHook_;
     std::function<void(const Scene&)> sceneLoadObserver_;
     Engine* previous_ = nullptr;
     // Declared last: destroyed first, so components end their subscriptions while the

@@ -1,17 +1,62 @@
 #include "app/core/Cli.hpp"
 
+#include "app/core/SimRunner.hpp"
+
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#ifndef EMBERLANE_ASSETS
+#define EMBERLANE_ASSETS "assets"
+#endif
 
 namespace emberlane {
 
+// Provided by the window front end when it is built in; see app/desktop.
+int RunPlay(const std::vector<std::string>& args, const std::string& assets);
+
+namespace {
+
+const char* kUsage = R"(emberlane: a lane runner with a living flame.
+
+  emberlane play [options]   open the game window (emberlane play --help)
+  emberlane sim [options]    play a level headless and write a trace (emberlane sim --help)
+)";
+
+std::string DefaultAssets() {
+    if (const char* env = std::getenv("EMBERLANE_ASSETS"); env && *env) return env;
+    return EMBERLANE_ASSETS;
+}
+
+} // namespace
+
 int RunCli(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: emberlane sim|play [options]  (emberlane --help)\n");
-        return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
     }
-    (void)argv;
-    return 0;
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "sim") {
+        SimOptions options;
+        try {
+            options = ParseSimOptions(args, DefaultAssets());
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "emberlane sim: %s\n", e.what());
+            return 2;
+        }
+        if (options.help) {
+            std::fputs(SimHelp(), stdout);
+            return 0;
+        }
+        return RunSim(options);
+    }
+    if (command == "play") return RunPlay(args, DefaultAssets());
+    std::fprintf(stderr, "emberlane: unknown command \"%s\" (emberlane --help)\n", command.c_str());
+    return 2;
 }
 
 } // namespace emberlane

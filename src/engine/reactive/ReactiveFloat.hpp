@@ -13,6 +13,7 @@ public:
     explicit ReactiveFloat(float initial = 0.0f) : value_(initial) {}
 
     float Value() const { return value_; }
+    std::string Describe() const override { return "reactive float " + std::to_string(value_); }
     void SetValue(float v) {
         if (v == value_) return;
         value_ = v;

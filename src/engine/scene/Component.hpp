@@ -38,6 +38,7 @@ public:
     ~Component() override = default;
 
     virtual std::string_view TypeName() const = 0;
+    std::string Describe() const override;
     // The serialized fields, in declaration order. Components without any skip it.
     virtual void VisitFields(FieldVisitor&) {}
     // Operations a scene may wire to a control (a button's click), by name.

@@ -85,6 +85,10 @@ void Component::SetEnabled(bool enabled) {
     else OnDisable();
 }
 
+std::string Component::Describe() const {
+    return (object_ ? object_->Path() : std::string("?")) + " (" + std::string(TypeName()) + ")";
+}
+
 bool Component::InvokeOperation(std::string_view name) {
     struct Finder final : OperationVisitor {
         std::string_view wanted;

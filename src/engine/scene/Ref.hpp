@@ -3,6 +3,7 @@
 // reads as empty once its target has been destroyed. Targets derive from RefTarget,
 // which owns a shared life flag; a Ref keeps only the flag alive, never the target.
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace ember {
@@ -21,6 +22,9 @@ public:
     virtual ~RefTarget() { life_->alive = false; }
 
     bool IsAlive() const { return life_->alive; }
+
+    // A short description for traces and logs ("Lantern 3 (Lantern)", a value).
+    virtual std::string Describe() const { return "object"; }
 
     // The owner declares the target gone before its memory is released, so every Ref
     // to it reads as empty from now on.

@@ -1,0 +1,20 @@
+#include "app/core/GameSession.hpp"
+
+#include "engine/scene/SceneError.hpp"
+
+#include <filesystem>
+
+namespace emberlane {
+
+GameSession::GameSession(ember::EngineServices services, uint64_t seed, const std::string& assets)
+    : assets_(assets), engine_(services, seed) {
+    const std::string buildFile = (std::filesystem::path(assets) / "build.json").string();
+    if (std::filesystem::exists(buildFile)) engine_.SetBuildList(ember::BuildList::Load(buildFile));
+    else engine_.SetBuildList(ember::BuildList(assets, {}));
+}
+
+bool GameSession::Start(int buildIndex) { return engine_.LoadSceneNow(buildIndex); }
+
+bool GameSession::StartFile(const std::string& sceneFile) { return engine_.LoadSceneFile(sceneFile, -1); }
+
+} // namespace emberlane

@@ -1,0 +1,7 @@
+#include "app/core/TraceProbes.hpp"
+
+namespace emberlane {
+
+void AddGameTraceProbes(Trace&, ember::Engine&) {}
+
+} // namespace emberlane

@@ -1,0 +1,127 @@
+// Routine timing at a steady frame time, and the three hosts: a component (stops on
+// deactivation and destruction), the shared runner (survives its starter), a bag.
+#include "support/TestEngine.hpp"
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+using ember::NextFrame;
+using ember::Routine;
+using ember::Seconds;
+using ember::test::TestEngine;
+
+namespace {
+
+struct RoutineTest : ::testing::Test {
+    TestEngine t;
+    std::vector<uint64_t> steps; // frame numbers at which a step ran
+    uint64_t Frame() { return t.Get().Time().frame; }
+
+    Routine EveryFrame(int count) {
+        for (int i = 0; i < count; ++i) {
+            steps.push_back(Frame());
+            co_await NextFrame{};
+        }
+    }
+    Routine WaitThenMark(float seconds) {
+        steps.push_back(Frame());
+        co_await Seconds{seconds};
+        steps.push_back(Frame());
+    }
+};
+
+TEST_F(RoutineTest, FirstStepRunsInsideTheStartingCallLaterStepsOneFrameApart) {
+    t.Frames(3);
+    (void)t.Get().Routines().Start(EveryFrame(3));
+    EXPECT_THAT(steps, ::testing::ElementsAre(3u));
+    t.Frames(3);
+    EXPECT_THAT(steps, ::testing::ElementsAre(3u, 4u, 5u));
+    EXPECT_EQ(t.Get().Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, SecondsResumesOnTheFirstFrameAtOrPastTheWait) {
+    struct Case {
+        float dt, wait;
+        uint64_t resumeAfterFrames;
+    };
+    for (const Case c : {Case{0.25f, 0.5f, 2}, Case{0.25f, 0.6f, 3}, Case{0.02f, 1.0f, 50}, Case{0.1f, 0.0f, 1}}) {
+        TestEngine fresh;
+        std::vector<uint64_t> marks;
+        auto body = [&]() -> Routine {
+            marks.push_back(fresh.Get().Time().frame);
+            co_await Seconds{c.wait};
+            marks.push_back(fresh.Get().Time().frame);
+        };
+        (void)fresh.Get().Routines().Start(body());
+        fresh.Frames(60, c.dt);
+        ASSERT_EQ(marks.size(), 2u) << "dt " << c.dt << " wait " << c.wait;
+        EXPECT_EQ(marks[1] - marks[0], c.resumeAfterFrames) << "dt " << c.dt << " wait " << c.wait;
+    }
+}
+
+TEST_F(RoutineTest, AwaitingARoutineRunsItToItsEndFirst) {
+    auto outer = [&]() -> Routine {
+        steps.push_back(100);
+        co_await EveryFrame(2);
+        steps.push_back(200 + Frame());
+    };
+    (void)t.Get().Routines().Start(outer());
+    t.Frames(3);
+    EXPECT_THAT(steps, ::testing::ElementsAre(100u, 0u, 1u, 202u));
+}
+
+TEST_F(RoutineTest, AComponentHostStopsOnDeactivationAndTheSharedRunnerDoesNot) {
+    auto& obj = t.Scene().CreateObject("Host");
+    ember::Component& host = obj.GetTransform();
+    int hosted = 0, shared = 0;
+    auto counter = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await NextFrame{};
+        }
+    };
+    (void)host.StartRoutine(counter(hosted));
+    (void)t.Get().Routines().Start(counter(shared));
+    t.Frames(2);
+    obj.SetActive(false);
+    t.Frames(2);
+    EXPECT_EQ(hosted, 3);
+    EXPECT_EQ(shared, 5);
+    // An inactive object starts nothing.
+    (void)host.StartRoutine(counter(hosted));
+    EXPECT_EQ(hosted, 3);
+}
+
+TEST_F(RoutineTest, ClearingTheBagEndsTheRoutineEvenFromInsideItsOwnStep) {
+    ember::SubscriptionBag bag;
+    int runs = 0;
+    auto selfEnding = [&]() -> Routine {
+        for (;;) {
+            if (++runs == 3) bag.Clear();
+            co_await NextFrame{};
+        }
+    };
+    bag.Add(t.Get().Routines().Start(selfEnding()));
+    EXPECT_EQ(bag.Count(), 1u);
+    t.Frames(5);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(t.Get().Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, DestroyingTheHostEndsItsRoutines) {
+    auto& obj = t.Scene().CreateObject("Host");
+    int n = 0;
+    auto counter = [&]() -> Routine {
+        for (;;) {
+            ++n;
+            co_await Seconds{0.1f};
+        }
+    };
+    (void)obj.GetTransform().StartRoutine(counter());
+    t.Scene().Destroy(obj);
+    t.Frames(20);
+    EXPECT_EQ(n, 1);
+}
+
+} // namespace
