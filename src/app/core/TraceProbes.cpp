@@ -2,6 +2,13 @@
 
 namespace emberlane {
 
-void AddGameTraceProbes(Trace&, ember::Engine&) {}
+// Each subsystem adds the records a designer follows a run by.
+void AddRunTraceProbes(Trace& trace, ember::Engine& engine);
+void AddFireTraceProbes(Trace& trace, ember::Engine& engine);
+
+void AddGameTraceProbes(Trace& trace, ember::Engine& engine) {
+    AddRunTraceProbes(trace, engine);
+    AddFireTraceProbes(trace, engine);
+}
 
 } // namespace emberlane

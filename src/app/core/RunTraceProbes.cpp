@@ -1,0 +1,8 @@
+#include "app/core/Trace.hpp"
+
+namespace emberlane {
+
+// Lane shifts, hops and knock-backs.
+void AddRunTraceProbes(Trace&, ember::Engine&) {}
+
+} // namespace emberlane
