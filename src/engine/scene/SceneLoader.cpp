@@ -38,8 +38,9 @@ struct PendingRef {
 // Reads one component's fields from JSON, remembering which keys it used.
 class JsonFieldReader final : public FieldVisitor {
 public:
-    JsonFieldReader(const json& fields, std::string where, GameObject* context, std::vector<PendingRef>& refs)
-        : fields_(fields), where_(std::move(where)), context_(context), refs_(refs) {}
+    JsonFieldReader(const json& fields, std::string where, std::string label, GameObject* context,
+                    std::vector<PendingRef>& refs)
+        : fields_(fields), where_(std::move(where)), label_(std::move(label)), context_(context), refs_(refs) {}
 
     std::set<std::string> used;
 
@@ -49,7 +50,7 @@ public:
         if (it == fields_.end()) return;
         used.insert(key);
         const json& v = *it;
-        const std::string at = where_ + "/" + key;
+        const std::string at = where_ + "/" + key + label_;
         std::visit([&](auto&& f) { Read(at, v, f); }, field);
     }
 
@@ -169,6 +170,7 @@ private:
 
     const json& fields_;
     std::string where_;
+    std::string label_;
     GameObject* context_;
     std::vector<PendingRef>& refs_;
 };
@@ -224,8 +226,7 @@ struct SceneLoader::Impl {
     }
 
     void ReadComponentFields(Component& c, const json& fields, const std::string& where, GameObject* context) {
-        const std::string label = where + Label(c.Object(), c.TypeName());
-        JsonFieldReader reader(fields, label, context, refs);
+        JsonFieldReader reader(fields, where, Label(c.Object(), c.TypeName()), context, refs);
         try {
             c.VisitFields(reader);
         } catch (const SceneError& e) {

@@ -1,0 +1,143 @@
+// Scene files: what a good file builds, and a table of bad files, each rejected with
+// its own message naming the file, the place and the problem, and loading nothing.
+#include "support/FieldProbe.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gmock/gmock.h>
+
+using ember::test::FieldProbe;
+using ember::test::TestEngine;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kFixtureAssets = std::string(EMBERLANE_TEST_DATA) + "/prefabs_fixture";
+
+TEST(SceneLoaderTest, BuildsObjectsFieldsReferencesAndPrefabInstances) {
+    TestEngine t(1, kFixtureAssets);
+    t.LoadScene(R"({
+      "name": "Fixture",
+      "look": { "fog": true, "fogEnd": 42 },
+      "objects": [
+        { "name": "Track", "children": [
+            { "name": "Lane0", "position": [-1, 0, 0] },
+            { "name": "Lane1", "position": [0, 0, 0], "rotation": [0, 90, 0] } ] },
+        { "name": "Probe", "parent": "Track/Lane1", "position": [0, 1, 0], "components": [
+            { "type": "FieldProbe", "speed": 3, "count": 7, "flag": true, "label": "hi", "offset": [1, 2, 3],
+              "tint": "#ff8000", "curve": [[0, 0], [1, 2]], "shade": "Bright",
+              "target": "Track", "partner": "Track/Lane1/Probe", "lanes": ["Track/Lane0", "Track/Lane1"], "weights": [0.5, 1] } ] },
+        { "prefab": "pair", "name": "P1", "position": [5, 0, 0],
+          "overrides": { "Other": { "FieldProbe": { "label": "overridden" } } } },
+        { "name": "Sleeper", "active": false, "components": [ { "type": "FieldProbe" } ] }
+      ] })");
+    auto& probe = t.Find<FieldProbe>("Track/Lane1/Probe");
+    EXPECT_EQ(probe.speed, 3.0f);
+    EXPECT_EQ(probe.count, 7);
+    EXPECT_TRUE(probe.flag);
+    EXPECT_EQ(probe.label, "hi");
+    EXPECT_EQ(probe.offset, ember::Vec3(1, 2, 3));
+    EXPECT_NEAR(probe.tint.g, 128.0f / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(probe.curve.Evaluate(1), 2.0f);
+    EXPECT_EQ(probe.shade, ember::test::Shade::Bright);
+    EXPECT_EQ(probe.target.Get(), &t.Object("Track"));
+    EXPECT_EQ(probe.partner.Get(), &probe);
+    ASSERT_EQ(probe.lanes.size(), 2u);
+    EXPECT_EQ(probe.lanes[1].Get(), &t.Object("Track/Lane1").GetTransform());
+    // Local pose under a turned parent: one up from Lane1.
+    EXPECT_NEAR(probe.GetTransform().Position().y, 1.0f, 1e-5);
+    EXPECT_EQ(t.Scene().Look().fogEnd, 42.0f);
+
+    // Prefab: references inside are relative to the instance; overrides apply per object.
+    auto& root = t.Find<FieldProbe>("P1");
+    auto& inner = t.Find<FieldProbe>("P1/Other");
+    EXPECT_EQ(root.speed, 2.0f);
+    EXPECT_EQ(root.partner.Get(), &inner);
+    EXPECT_EQ(root.target.Get(), &t.Object("P1"));
+    EXPECT_EQ(inner.label, "overridden");
+    EXPECT_NEAR(inner.GetTransform().Position().x, 6.0f, 1e-5);
+
+    // Creation handlers ran for active objects only; first-frame handlers wait for a frame.
+    EXPECT_EQ(probe.awakes, 1);
+    EXPECT_EQ(probe.starts, 0);
+    EXPECT_EQ(t.Find<FieldProbe>("Sleeper").awakes, 0);
+    t.Frames(1);
+    EXPECT_EQ(probe.starts, 1);
+    t.Object("Sleeper").SetActive(true);
+    EXPECT_EQ(t.Find<FieldProbe>("Sleeper").awakes, 1);
+}
+
+TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
+    struct Case {
+        const char* what;
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"malformed JSON", R"({"objects": [ {"name": "A",] })", "bad.json: malformed JSON at byte"},
+        {"no object list", R"({"name": "x"})", "bad.json: /objects: expected a list of objects"},
+        {"object without a name", R"({"objects": [ {"position": [0,0,0]} ]})", "/objects/0/name: every object needs a non-empty name"},
+        {"unknown component", R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})",
+         "/objects/0/components/0/type (object \"A\"): unknown component \"Nope\""},
+        {"unknown field", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "sped": 1} ]} ]})",
+         "/objects/0/components/0/sped (object \"A\", FieldProbe): unknown field \"sped\" of FieldProbe"},
+        {"wrong type", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "speed": "x"} ]} ]})",
+         "/objects/0/components/0/speed (object \"A\", FieldProbe): expected a number, got \"x\""},
+        {"fraction for a whole number", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "count": 1.5} ]} ]})",
+         "/objects/0/components/0/count (object \"A\", FieldProbe): expected a whole number, got 1.5"},
+        {"bad enum name", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "shade": "Grey"} ]} ]})",
+         "/components/0/shade (object \"A\", FieldProbe): expected one of Dark, Bright, got \"Grey\""},
+        {"missing reference", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "target": "Ghost"} ]} ]})",
+         "/components/0/target (object \"A\", FieldProbe): no object \"Ghost\""},
+        {"reference to an object without the component",
+         R"({"objects": [ {"name": "B"}, {"name": "A", "components": [ {"type": "FieldProbe", "partner": "B"} ]} ]})",
+         "/objects/1/components/0/partner (object \"A\", FieldProbe): object \"B\" has no FieldProbe"},
+        {"ambiguous reference",
+         R"({"objects": [ {"name": "B"}, {"name": "B"}, {"name": "A", "components": [ {"type": "FieldProbe", "target": "B"} ]} ]})",
+         "/objects/2/components/0/target (object \"A\", FieldProbe): ambiguous reference \"B\": 2 objects have that path"},
+        {"parent cycle", R"({"objects": [ {"name": "A", "parent": "B"}, {"name": "B", "parent": "A"} ]})", "parent cycle through"},
+        {"missing parent", R"({"objects": [ {"name": "A", "parent": "Nowhere"} ]})", "no object \"Nowhere\" to be the parent"},
+        {"bad position", R"({"objects": [ {"name": "A", "position": [0, 1]} ]})", "/objects/0/position: expected [x, y, z]"},
+        {"unknown object key", R"({"objects": [ {"name": "A", "colour": 1} ]})", "/objects/0/colour: unknown key \"colour\""},
+        {"missing prefab", R"({"objects": [ {"prefab": "nothing"} ]})", "/objects/0/prefab: no prefab \"nothing\""},
+        {"prefab name leaving the folder", R"({"objects": [ {"prefab": "../secret"} ]})", "not a prefab name: \"../secret\""},
+        {"prefab that contains itself", R"({"objects": [ {"prefab": "self"} ]})", "prefabs nest too deeply"},
+        {"override of a missing child", R"({"objects": [ {"prefab": "pair", "overrides": {"Ghost": {}}} ]})",
+         "/objects/0/overrides/Ghost: the prefab has no object \"Ghost\""},
+        {"override of a missing component", R"({"objects": [ {"prefab": "pair", "overrides": {"Other": {"Camera": {}}}} ]})",
+         "the object has no component \"Camera\" to override"},
+    };
+    for (const Case& c : cases) {
+        TestEngine t(1, kFixtureAssets);
+        t.Scene().CreateObject("Existing");
+        const std::string error = t.LoadError(c.json, "bad.json");
+        EXPECT_THAT(error, HasSubstr(c.message)) << c.what;
+        // Every message starts with the file it is about: the scene, or the prefab at fault.
+        EXPECT_TRUE(error.rfind("bad.json: ", 0) == 0 || error.rfind("prefabs/", 0) == 0) << error;
+        // Nothing of a rejected file reaches the scene.
+        EXPECT_EQ(t.Scene().Objects().size(), 1u) << c.what;
+    }
+}
+
+TEST(SceneLoaderTest, ABuildIndexWithoutASceneIsReportedAndTheSceneStays) {
+    TestEngine t;
+    t.Get().SetBuildList(ember::BuildList(EMBERLANE_ASSETS, {}));
+    t.Scene().CreateObject("Keep");
+    EXPECT_FALSE(t.Get().LoadSceneNow(3));
+    EXPECT_THAT(*t.Get().LastLoadError(), HasSubstr("build index 3 has no scene"));
+    EXPECT_TRUE(t.log.Contains(ember::LogLevel::Error, "build index 3 has no scene"));
+    EXPECT_NE(t.Scene().Find("Keep"), nullptr);
+}
+
+TEST(SceneLoaderTest, ObjectsKeptAcrossLoadsSurviveAndTheRestIsDestroyed) {
+    TestEngine t(1, kFixtureAssets);
+    t.LoadScene(R"({"objects": [ {"name": "Stays", "components": [ {"type": "FieldProbe"} ]}, {"name": "Goes"} ]})");
+    t.Object("Stays").KeepAcrossLoads();
+    ember::Ref<ember::GameObject> goes(t.Object("Goes"));
+    t.LoadScene(R"({"objects": [ {"name": "New"} ]})");
+    EXPECT_FALSE(goes);
+    EXPECT_NE(t.Scene().Find("Stays"), nullptr);
+    EXPECT_NE(t.Scene().Find("New"), nullptr);
+    EXPECT_EQ(t.Find<FieldProbe>("Stays").awakes, 1);
+}
+
+} // namespace
