@@ -5,6 +5,7 @@
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "engine/platform/Input.hpp"
+#include "engine/platform/InputScript.hpp"
 #include "engine/platform/Log.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/scene/SceneLoader.hpp"
@@ -17,11 +18,26 @@
 
 namespace ember::test {
 
+// Manual input until a test hands it a script.
+class SwitchableInput final : public InputSource {
+public:
+    ManualInput manual;
+    std::unique_ptr<ScriptedInput> script;
+    void Sample(double t) override { script ? script->Sample(t) : manual.Sample(t); }
+    const PointerState& Pointer() const override { return script ? script->Pointer() : manual.Pointer(); }
+    bool KeyDown(Key k) const override { return script ? script->KeyDown(k) : manual.KeyDown(k); }
+};
+
 class TestEngine {
 public:
     explicit TestEngine(uint64_t seed = 1, std::string assetRoot = EMBERLANE_ASSETS)
         : assetRoot_(std::move(assetRoot)),
-          engine_(EngineServices{settings, log, analytics, haptics, input}, seed) {}
+          engine_(EngineServices{settings, log, analytics, haptics, switchable_}, seed) {}
+
+    // Plays an input script (the runner's format) from now on.
+    void UseScript(const std::string& text) {
+        switchable_.script = std::make_unique<ScriptedInput>(ParseInputScript(text, "script"));
+    }
 
     Engine& Get() { return engine_; }
     ember::Scene& Scene() { return engine_.ActiveScene(); }
@@ -71,7 +87,12 @@ public:
     MemoryLog log;
     RecordingAnalytics analytics;
     RecordingHaptics haptics;
-    ManualInput input;
+
+private:
+    SwitchableInput switchable_;
+
+public:
+    ManualInput& input = switchable_.manual;
 
 private:
     std::string assetRoot_;

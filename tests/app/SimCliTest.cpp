@@ -1,0 +1,77 @@
+// The headless runner as a designer uses it: bad input gives one line and status 2,
+// and the same scene, seed and script give the same trace, byte for byte.
+#include "support/Process.hpp"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kBin = EMBERLANE_BIN;
+const std::string kData = EMBERLANE_TEST_DATA;
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "bad_script.txt") << "0.5 wiggle 1 2\n";
+    std::ofstream(dir / "bad_scene.json") << "{\"objects\": [ {\"name\": \"A\", \"components\": [ {\"type\": \"Nope\"} ]} ]}";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"sim", "--seed", "abc"}, "--seed: expected a whole number"},
+        {{"sim", "--dt", "-1"}, "--dt: expected a number"},
+        {{"sim", "--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"sim", "--scene"}, "--scene: needs a value"},
+        {{"sim", "--scene", (dir / "missing.json").string()}, "cannot open the scene file"},
+        {{"sim", "--scene", (dir / "bad_scene.json").string()}, "unknown component \"Nope\""},
+        {{"sim", "--scene", kData + "/scenes/swipe_input.json", "--input", (dir / "bad_script.txt").string()},
+         "bad_script.txt:1:"},
+        {{"sim", "--scene", kData + "/scenes/swipe_input.json", "--trace", (dir / "no/such/dir/t.jsonl").string()},
+         "--trace: cannot write"},
+        {{"bounce"}, "unknown command \"bounce\""},
+    };
+    for (const auto& c : cases) {
+        const auto r = ember::test::RunProcess(kBin, c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(SimCliTest, HelpExplainsTheOptions) {
+    const auto r = ember::test::RunProcess(kBin, {"sim", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--scene", "--seed", "--dt", "--seconds", "--input", "--trace", "swipe"})
+        EXPECT_THAT(r.out, HasSubstr(option));
+}
+
+TEST(SimCliTest, TheSameSceneSeedAndScriptGiveByteIdenticalTraces) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "script.txt") << "0.3 swipe right 0.3\n1.0 swipe left 0.3\n";
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto trace = dir / ("trace" + std::to_string(i) + ".jsonl");
+        const auto r = ember::test::RunProcess(
+            kBin, {"sim", "--scene", kData + "/scenes/swipe_input.json", "--seed", "7", "--dt", "0.02", "--seconds", "2",
+                   "--input", (dir / "script.txt").string(), "--trace", trace.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        traces[i] = Slurp(trace);
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_THAT(traces[0], HasSubstr("\"kind\":\"scene\""));
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+} // namespace
