@@ -158,3 +158,23 @@ TEST(PayloadTest, ConvertsBetweenNumberKindsAndCastsObjectsByClass) {
 }
 
 } // namespace
+
+#include "support/AllocationCounter.hpp"
+
+namespace {
+
+TEST_F(BusTest, PublishingAllocatesNothing) {
+    float sum = 0;
+    for (int i = 0; i < 100; ++i)
+        bus.Receive<FireMessage>()
+            .Where([](const FireMessage& m) { return m.type == FireMessage::Type::INCREASE_FIRE; })
+            .Subscribe([&](const FireMessage& m) { sum += m.data.ToFloat(); })
+            .AddTo(senderComponent);
+    bus.Publish(Fire(FireMessage::Type::INCREASE_FIRE, Payload::Float(1))); // first use makes the channel
+    ember::test::AllocationScope scope;
+    for (int i = 0; i < 10; ++i) bus.Publish(Fire(FireMessage::Type::INCREASE_FIRE, Payload::Float(1)));
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(sum, 1100.0f);
+}
+
+} // namespace
