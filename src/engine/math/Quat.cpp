@@ -90,8 +90,11 @@ Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) {
 Quat Quat::Slerp(Quat a, Quat b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
 
 float AngleBetween(Quat a, Quat b) {
-    const float d = std::fabs(Dot(a, b));
-    return d >= 1.0f ? 0.0f : 2.0f * det::Acos(d) * kRadToDeg;
+    // atan2 of the relative rotation's parts stays exact for nearly equal rotations,
+    // where acos of a dot product close to 1 loses most of its digits.
+    const Quat r = a.Inverse() * b;
+    const float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * det::Atan2(v, std::fabs(r.w)) * kRadToDeg;
 }
 
 static float Wrap360(float deg) {
