@@ -10,13 +10,23 @@
 
 namespace ember {
 
+class Physics;
+
 class Collider : public Component {
 public:
     bool isTrigger = true;
+    // Read when the next physics step takes the collider in, so code that adds a
+    // collider may set it right after AddComponent. A static collider's shape is
+    // taken at that moment too; moving it later needs SetMoving or a re-enable.
     bool moving = false;
     Vec3 center{};
 
     uint32_t PhysicsId() const { return id_; }
+    bool IsRegistered() const { return physics_ != nullptr; }
+
+    // Changes `moving` while registered without losing the current contacts; a
+    // static collider's shape is taken afresh.
+    void SetMoving(bool isMoving);
 
 protected:
     void OnEnable() override;
@@ -26,6 +36,9 @@ protected:
 private:
     friend class Physics;
     uint32_t id_ = 0; // 0 = not registered
+    // The physics it registered with, so leaving never depends on which engine is
+    // current at the time (the last objects go while an engine tears down).
+    Physics* physics_ = nullptr;
 };
 
 class BoxCollider final : public Collider {
