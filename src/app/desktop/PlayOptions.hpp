@@ -1,0 +1,29 @@
+#pragma once
+// Options of `emberlane play`, parsed from the command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emberlane {
+
+struct PlayOptions {
+    std::string assets;
+    std::optional<std::string> dataDir;    // default: the per-user data folder
+    std::optional<std::string> scene;      // a scene file instead of the build list
+    int startIndex = 0;
+    std::optional<uint64_t> seed;          // default: a fresh one each run
+    std::optional<std::string> input;      // an input script instead of the mouse
+    float dt = 1.0f / 50.0f;               // the fixed simulation step
+    int width = 540, height = 960;         // window size in screen units
+    std::optional<long> frames;            // stop after this many display frames
+    std::optional<std::string> screenshot; // PNG of the last frame
+    bool stats = false;                    // print draw calls and frame times at exit
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a one-line message naming the bad option.
+PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::string& defaultAssets);
+const char* PlayHelp();
+
+} // namespace emberlane

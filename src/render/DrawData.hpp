@@ -1,0 +1,73 @@
+#pragma once
+// What one frame draws, gathered from the scene on the CPU and handed to the GPU in a
+// few instanced calls. Kept between frames so that steady frames allocate nothing.
+#include "engine/math/Vec3.hpp"
+#include "engine/scene/Scene.hpp"
+#include "render/Mat4.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace emberlane::render {
+
+enum class MeshShape : uint8_t { Box, Sphere, Cylinder, Cone, Plane, Quad };
+inline constexpr int kMeshShapeCount = 6;
+
+// Laid out as the mesh shader's per-instance attributes read it.
+struct MeshInstance {
+    float model[16];
+    float color[4];
+    float emission[4]; // rgb already multiplied by the strength
+};
+
+// A run of instances of one mesh and material, drawn in one call.
+struct MeshBatch {
+    MeshShape shape = MeshShape::Box;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool transparent = false;
+};
+
+struct Sprite {
+    float x, y, z, size; // world centre and diameter
+    float r, g, b, a;
+};
+
+struct SceneDraw {
+    bool hasCamera = false;
+    Mat4 viewProj;
+    ember::Vec3 cameraPosition, cameraRight, cameraUp;
+    ember::SceneLook look;
+    std::vector<MeshInstance> instances; // grouped by batch
+    std::vector<MeshBatch> batches;      // opaque first, then transparent far to near
+    std::vector<Sprite> glows;           // additive halos around emissive objects
+    std::vector<Sprite> particles;
+
+    void Clear() {
+        hasCamera = false;
+        instances.clear();
+        batches.clear();
+        glows.clear();
+        particles.clear();
+    }
+};
+
+// Screen-space shapes in framebuffer pixels (origin bottom left), in painter's order.
+struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float kind, p1, p2, p3; // a UiShape, then its half size and corner radius in pixels
+};
+
+struct UiDraw {
+    std::vector<UiVertex> vertices;
+    std::vector<uint32_t> indices;
+
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+    }
+    bool Empty() const { return indices.empty(); }
+};
+
+} // namespace emberlane::render

@@ -1,0 +1,179 @@
+#include "render/SceneGather.hpp"
+
+#include "engine/animation/Animator.hpp"
+#include "engine/camera/Camera.hpp"
+#include "engine/math/MathUtil.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleEffect.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/Scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace emberlane::render {
+
+using ember::Vec3;
+
+namespace {
+
+// How far along its axes a model matrix stretches the unit mesh: the halo's radius.
+float LargestAxis(const Mat4& m) {
+    auto len = [&](int c) {
+        return std::sqrt(m.At(0, c) * m.At(0, c) + m.At(1, c) * m.At(1, c) + m.At(2, c) * m.At(2, c));
+    };
+    return std::max({len(0), len(1), len(2)});
+}
+
+// The object's world matrix through its parent chain, exact also under non-uniform
+// parent scales.
+Mat4 WorldMatrix(const ember::Transform& t) {
+    Mat4 local = Mat4::FromTrs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    for (const ember::Transform* p = t.Parent(); p; p = p->Parent())
+        local = Mat4::FromTrs(p->LocalPosition(), p->LocalRotation(), p->LocalScale()) * local;
+    return local;
+}
+
+} // namespace
+
+const ember::Camera* FindMainCamera(const ember::Scene& scene) {
+    const ember::Camera* first = nullptr;
+    for (const ember::Camera* c : scene.FindAllOfType<ember::Camera>()) {
+        if (!c->Enabled()) continue;
+        if (c->isMain) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+AnimatorPose PoseOf(const ember::Animator& animator) {
+    // The controller has no clips: its parameters become small procedural motions, read
+    // from how long ago each was set, so drawing never changes the controller.
+    AnimatorPose pose;
+    const float rate = animator.speed;
+    const float jump = animator.SecondsSinceTrigger("Jump") * rate;
+    constexpr float kJump = 0.45f;
+    if (jump >= 0 && jump < kJump) {
+        const float k = jump / kJump;
+        pose.offset.y += 0.6f * std::sin(ember::kPi * k);
+        pose.scale.y *= 1.0f + 0.25f * std::sin(2.0f * ember::kPi * k);
+    }
+    if (animator.GetBool("Running") || animator.GetBool("IsWalking")) {
+        const float t = animator.SecondsSinceChange("Running") * rate;
+        const float s = std::sin(t * 14.0f);
+        pose.scale.y *= 1.0f + 0.06f * s;
+        pose.scale.x *= 1.0f - 0.03f * s;
+        pose.scale.z *= 1.0f - 0.03f * s;
+    }
+    if (animator.GetBool("Dance")) {
+        const float t = animator.SecondsSinceChange("Dance") * rate;
+        pose.offset.y += 0.15f * std::fabs(std::sin(t * 6.0f));
+        pose.offset.x += 0.1f * std::sin(t * 3.0f);
+    }
+    if (animator.GetBool("Burn") || animator.IsTriggerSet("Burn")) {
+        const float t = animator.SecondsSinceTrigger("Burn") * rate;
+        const float s = 1.0f + 0.08f * std::sin(t * 25.0f);
+        pose.scale = ember::Scale(pose.scale, Vec3{s, s, s});
+    }
+    return pose;
+}
+
+void SceneGather::Gather(const ember::Scene& scene, float width, float height, SceneDraw& out) {
+    out.Clear();
+    out.look = scene.Look();
+    const ember::Camera* camera = FindMainCamera(scene);
+    if (!camera || width <= 0 || height <= 0) return;
+    const ember::Transform& ct = camera->GetTransform();
+    const Vec3 camPos = ct.Position();
+    const ember::Quat camRot = ct.Rotation();
+    const Vec3 camForward = camRot * Vec3::Forward();
+    out.hasCamera = true;
+    out.cameraPosition = camPos;
+    out.cameraRight = camRot * Vec3::Right();
+    out.cameraUp = camRot * Vec3::Up();
+    out.viewProj = Mat4::Perspective(camera->fieldOfView, width / height, camera->nearClip, camera->farClip) *
+                   Mat4::ViewFromCamera(camPos, camRot);
+
+    items_.clear();
+    staged_.clear();
+    for (const auto& object : scene.Objects()) {
+        if (object->IsDestroyPending() || !object->ActiveInHierarchy()) continue;
+        for (const auto& component : object->Components()) {
+            if (!component->IsAlive() || !component->Enabled()) continue;
+            if (const auto* mr = dynamic_cast<const ember::MeshRenderer*>(component.get())) AddMesh(*mr, camPos, camForward, out);
+            else if (const auto* fx = dynamic_cast<const ember::ParticleEffect*>(component.get())) AddParticles(*fx, out);
+        }
+    }
+
+    // Opaque first, grouped by shape (colours are per instance, so one call per shape);
+    // then blended ones from far to near, grouped while neighbours share a shape.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+        return a.shape != b.shape ? a.shape < b.shape : a.order < b.order;
+    });
+    for (const Item& item : items_) {
+        MeshBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
+        if (!last || last->shape != item.shape || last->transparent != item.transparent)
+            out.batches.push_back({item.shape, static_cast<uint32_t>(out.instances.size()), 0, item.transparent});
+        out.instances.push_back(staged_[item.order]);
+        ++out.batches.back().count;
+    }
+}
+
+void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camForward, SceneDraw& out) {
+    const ember::Transform& t = mr.GetTransform();
+    Mat4 world = WorldMatrix(t);
+    // An animator on the object or above it moves what is drawn, never the object.
+    for (const ember::Transform* p = &t; p; p = p->Parent()) {
+        if (const auto* animator = p->Object().GetComponent<ember::Animator>(); animator && animator->IsActiveAndEnabled()) {
+            const AnimatorPose pose = PoseOf(*animator);
+            if (pose.offset != Vec3{} || pose.scale != Vec3::One()) {
+                const Vec3 pivot = p->Position();
+                const Mat4 around = Mat4::FromTrs(pivot + pose.offset, ember::Quat::Identity(), pose.scale) *
+                                    Mat4::FromTrs(-pivot, ember::Quat::Identity(), Vec3::One());
+                world = around * world;
+            }
+            break;
+        }
+    }
+    const Mat4 model = world * Mat4::FromTrs(mr.center, ember::Quat::Identity(), mr.size);
+    const Vec3 centre{model.At(0, 3), model.At(1, 3), model.At(2, 3)};
+    const float radius = 0.87f * LargestAxis(model);
+    const float depth = ember::Dot(centre - camPos, camForward);
+    if (depth < -radius) return; // wholly behind the camera
+
+    const ember::Material& mat = mr.MaterialAt(0);
+    MeshInstance inst;
+    std::memcpy(inst.model, model.Data(), sizeof inst.model);
+    inst.color[0] = mat.color.r, inst.color[1] = mat.color.g, inst.color[2] = mat.color.b, inst.color[3] = mat.color.a;
+    const float e = mat.emissionStrength;
+    inst.emission[0] = mat.emission.r * e, inst.emission[1] = mat.emission.g * e, inst.emission[2] = mat.emission.b * e;
+    inst.emission[3] = mat.unlit ? 1.0f : 0.0f;
+    const auto shape = static_cast<MeshShape>(std::clamp(static_cast<int>(mr.mesh), 0, kMeshShapeCount - 1));
+    items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
+    staged_.push_back(inst);
+
+    if (mat.IsEmissive()) {
+        // A halo a few times the object's size, as bright as the emission is strong;
+        // it follows the transform's scale, so a growing flame glows wider.
+        const float reach = mr.castGlow ? 3.2f : 2.2f;
+        const float strength = std::min(1.0f, (mr.castGlow ? 0.55f : 0.3f) * std::max(e, 0.5f));
+        const float m = std::max({mat.emission.r, mat.emission.g, mat.emission.b, 1e-3f});
+        out.glows.push_back({centre.x, centre.y, centre.z, 2.0f * radius * reach / 1.73f, mat.emission.r / m,
+                             mat.emission.g / m, mat.emission.b / m, strength * mat.color.a});
+    }
+}
+
+void SceneGather::AddParticles(const ember::ParticleEffect& fx, SceneDraw& out) {
+    for (const ember::Particle& p : fx.Particles()) {
+        const ember::Color c = fx.ColorOf(p);
+        if (c.a <= 0) continue;
+        const float life = p.lifetime > 0 ? ember::Clamp01(p.age / p.lifetime) : 1.0f;
+        const float size = p.size * (1.0f - 0.5f * life);
+        out.particles.push_back({p.position.x, p.position.y, p.position.z, size, c.r, c.g, c.b, c.a});
+    }
+}
+
+} // namespace emberlane::render

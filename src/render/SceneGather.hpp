@@ -1,0 +1,50 @@
+#pragma once
+// Reads a scene into a SceneDraw: the main camera, the look (fog, light), every active
+// mesh renderer grouped by mesh and material, glows around emissive objects and the
+// live particles. Reads only; keeps its buffers between frames.
+#include "render/DrawData.hpp"
+
+#include <vector>
+
+namespace ember {
+class Animator;
+class Camera;
+class MeshRenderer;
+class ParticleEffect;
+class Scene;
+} // namespace ember
+
+namespace emberlane::render {
+
+// The scene's main camera by the engine's rule (the first enabled camera marked main,
+// else the first enabled one), found in the given scene rather than the current one.
+const ember::Camera* FindMainCamera(const ember::Scene& scene);
+
+// What an animation controller's parameters do to the drawn object: a hop and squash
+// after "Jump", a bob while "Running" or "IsWalking", a sway for "Dance", a flicker
+// while "Burn". Offset in world units, scale about the controller's object.
+struct AnimatorPose {
+    ember::Vec3 offset{};
+    ember::Vec3 scale = ember::Vec3::One();
+};
+AnimatorPose PoseOf(const ember::Animator& animator);
+
+class SceneGather {
+public:
+    void Gather(const ember::Scene& scene, float framebufferWidth, float framebufferHeight, SceneDraw& out);
+
+private:
+    struct Item {
+        float depth;    // along the camera's view, for blended meshes
+        uint32_t order; // index into staged_, which is scene order
+        MeshShape shape;
+        bool transparent;
+    };
+    void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
+    static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
+
+    std::vector<Item> items_;
+    std::vector<MeshInstance> staged_;
+};
+
+} // namespace emberlane::render

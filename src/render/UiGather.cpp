@@ -1,0 +1,148 @@
+#include "render/UiGather.hpp"
+
+#include "engine/math/MathUtil.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace emberlane::render {
+
+using ember::Color;
+
+UiShape ShapeOfSprite(std::string_view sprite) {
+    if (sprite == "round") return UiShape::Round;
+    if (sprite == "circle") return UiShape::Circle;
+    if (sprite == "coin") return UiShape::Coin;
+    if (sprite == "flame") return UiShape::Flame;
+    if (sprite == "ring") return UiShape::Ring;
+    return UiShape::Rect;
+}
+
+void UiGather::AddQuad(UiDraw& out, const UiBox& box, float u0, float v0, float u1, float v1, UiShape shape,
+                       Color c, float p1, float p2, float p3) const {
+    const auto base = static_cast<uint32_t>(out.vertices.size());
+    const float kind = static_cast<float>(shape);
+    const float xs[4] = {box.x0, box.x1, box.x1, box.x0};
+    const float ys[4] = {box.y0, box.y0, box.y1, box.y1};
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        float x = xs[i], y = ys[i];
+        if (turn_.active) {
+            const float dx = x - turn_.px, dy = y - turn_.py;
+            x = turn_.px + dx * turn_.cos - dy * turn_.sin;
+            y = turn_.py + dx * turn_.sin + dy * turn_.cos;
+        }
+        out.vertices.push_back({x, y, us[i], vs[i], c.r, c.g, c.b, c.a, kind, p1, p2, p3});
+    }
+    out.indices.insert(out.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void UiGather::AddShape(UiDraw& out, const UiBox& box, UiShape shape, Color c) const {
+    if (c.a <= 0 || box.x1 <= box.x0 || box.y1 <= box.y0) return;
+    const float hw = 0.5f * (box.x1 - box.x0), hh = 0.5f * (box.y1 - box.y0);
+    if (shape == UiShape::Rect) AddQuad(out, box, 0, 0, 0, 0, shape, c, 0, 0, 0);
+    // Shapes get uv -1..1 across the box and their half size in pixels, so the shader
+    // can keep edges one pixel soft whatever the size.
+    else AddQuad(out, box, -1, -1, 1, 1, shape, c, hw, hh, std::min(hw, hh) * 0.45f);
+}
+
+void UiGather::AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
+                       ember::TextAlignment alignment, Color c) {
+    if (c.a <= 0 || text.empty() || size <= 0) return;
+    const float k = size / font.BakeSize();
+    const int lines = font.LineCount(text);
+    const float lineHeight = font.LineHeight(size);
+    // The block of lines is centred in the box; each line aligned on its own.
+    float baseline = 0.5f * (box.y0 + box.y1) + 0.5f * static_cast<float>(lines) * lineHeight - font.Ascent() * k;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::string_view rest = text.substr(at);
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        const float width = font.MeasureWidth(line, size);
+        float x = box.x0;
+        if (alignment == ember::TextAlignment::Center) x = 0.5f * (box.x0 + box.x1 - width);
+        else if (alignment == ember::TextAlignment::Right) x = box.x1 - width;
+        glyphs_.clear();
+        font.LayoutLine(line, x, baseline, size, glyphs_);
+        for (const GlyphQuad& g : glyphs_)
+            AddQuad(out, {g.x0, g.y0, g.x1, g.y1}, g.u0, g.v0, g.u1, g.v1, UiShape::Text, c, 0, 0, 0);
+        if (end == std::string_view::npos) break;
+        at += end + 1;
+        baseline -= lineHeight;
+    }
+}
+
+void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float width, float height, UiDraw& out) {
+    out.Clear();
+    canvases_.clear();
+    for (const ember::Canvas* c : scene.FindAllOfType<ember::Canvas>())
+        if (c->Enabled()) canvases_.push_back(c);
+    // Lower sort orders first, so higher ones draw on top; ties keep scene order.
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const ember::Canvas* a, const ember::Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (const ember::Canvas* canvas : canvases_) {
+        if (canvas->referenceWidth <= 0 || canvas->referenceHeight <= 0) continue;
+        sx_ = width / canvas->referenceWidth;
+        sy_ = height / canvas->referenceHeight;
+        Visit(canvas->Object(), canvas, font, out);
+    }
+}
+
+void UiGather::Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
+    // A nested canvas draws in its own turn, by its own sort order.
+    if (const auto* own = object.GetComponent<ember::Canvas>(); own && own != canvas && own->Enabled()) return;
+    if (const auto* rt = object.GetComponent<ember::RectTransform>(); rt && rt->Enabled()) DrawElement(object, *rt, font, out);
+    for (const ember::Transform* child : object.GetTransform().Children()) Visit(child->Object(), canvas, font, out);
+}
+
+void UiGather::DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
+                           UiDraw& out) {
+    const ember::UiRect r = rt.ScreenRect();
+    const UiBox box{r.x * sx_, r.y * sy_, (r.x + r.width) * sx_, (r.y + r.height) * sy_};
+    const float degrees = rt.LocalRotationDegrees();
+    turn_.active = std::fabs(degrees) > 1e-3f;
+    if (turn_.active) {
+        const float radians = degrees * ember::kDegToRad;
+        turn_.cos = std::cos(radians);
+        turn_.sin = std::sin(radians);
+        turn_.px = box.x0 + rt.pivot.x * (box.x1 - box.x0);
+        turn_.py = box.y0 + rt.pivot.y * (box.y1 - box.y0);
+    }
+    const ember::Button* button = object.GetComponent<ember::Button>();
+    const bool pressed = button && button->Enabled() && button->IsPressed();
+
+    if (const auto* image = object.GetComponent<ember::Image>(); image && image->Enabled()) {
+        Color c = image->color;
+        if (pressed) c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
+        AddShape(out, box, ShapeOfSprite(image->sprite), c);
+    }
+    if (const auto* slider = object.GetComponent<ember::Slider>(); slider && slider->Enabled()) {
+        AddShape(out, box, UiShape::Round, slider->backgroundColor);
+        const float t = ember::Clamp01(slider->NormalizedValue());
+        if (t > 0) {
+            // The fill keeps a small inset so the background frames it.
+            const float inset = std::min(box.y1 - box.y0, box.x1 - box.x0) * 0.12f;
+            const UiBox inner{box.x0 + inset, box.y0 + inset, box.x1 - inset, box.y1 - inset};
+            AddShape(out, {inner.x0, inner.y0, inner.x0 + (inner.x1 - inner.x0) * t, inner.y1}, UiShape::Round,
+                     slider->fillColor);
+        }
+    }
+    if (const auto* text = object.GetComponent<ember::Text>(); text && text->Enabled()) {
+        const ember::Vec2 scale = rt.AccumulatedScale();
+        AddText(out, font, box, text->text, text->fontSize * std::fabs(scale.y) * sy_, text->alignment, text->color);
+    }
+    turn_.active = false;
+}
+
+} // namespace emberlane::render

@@ -1,0 +1,59 @@
+#pragma once
+// Reads the scene's screen-space canvases into a UiDraw: images, slider bars and text,
+// stretched from each canvas's reference pixels over the framebuffer, canvases by sort
+// order and elements in hierarchy order (parents under their children).
+#include "render/DrawData.hpp"
+#include "render/FontAtlas.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace ember {
+class Canvas;
+class GameObject;
+class RectTransform;
+class Scene;
+enum class TextAlignment : int32_t;
+} // namespace ember
+
+namespace emberlane::render {
+
+// The UI shader's shapes; the value is UiVertex::kind.
+enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6 };
+// An Image's sprite name ("rect", "round", "circle", "coin", "flame", "ring"); unknown
+// names draw as a rect.
+UiShape ShapeOfSprite(std::string_view sprite);
+
+// Framebuffer pixels, origin bottom left.
+struct UiBox {
+    float x0, y0, x1, y1;
+};
+
+class UiGather {
+public:
+    void Gather(const ember::Scene& scene, const FontAtlas& font, float framebufferWidth, float framebufferHeight,
+                UiDraw& out);
+
+    void AddShape(UiDraw& out, const UiBox& box, UiShape shape, ember::Color c) const;
+    // Lines centred vertically in the box, each aligned horizontally; size in pixels.
+    void AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
+                 ember::TextAlignment alignment, ember::Color c);
+
+private:
+    struct Turn {
+        bool active = false;
+        float cos = 1, sin = 0, px = 0, py = 0;
+    };
+    void Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out);
+    void DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
+                     UiDraw& out);
+    void AddQuad(UiDraw& out, const UiBox& box, float u0, float v0, float u1, float v1, UiShape shape, ember::Color c,
+                 float p1, float p2, float p3) const;
+
+    std::vector<const ember::Canvas*> canvases_;
+    std::vector<GlyphQuad> glyphs_;
+    float sx_ = 1, sy_ = 1;
+    Turn turn_; // the element being drawn turns about its pivot
+};
+
+} // namespace emberlane::render

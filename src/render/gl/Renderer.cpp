@@ -1,0 +1,283 @@
+#include "render/gl/Renderer.hpp"
+
+#include "render/MeshData.hpp"
+#include "render/gl/Shaders.hpp"
+
+#include <chrono>
+#include <cstddef>
+
+namespace emberlane::render {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+MeshData BuildShape(MeshShape shape) {
+    switch (shape) {
+    case MeshShape::Box: return MakeBox();
+    case MeshShape::Sphere: return MakeSphere();
+    case MeshShape::Cylinder: return MakeCylinder();
+    case MeshShape::Cone: return MakeCone();
+    case MeshShape::Plane: return MakePlane();
+    case MeshShape::Quad: return MakeQuad();
+    }
+    return MakeBox();
+}
+
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void SetFog(GLint location, const ember::SceneLook& look) {
+    glUniform3f(location, look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+}
+
+} // namespace
+
+Renderer::~Renderer() {
+    for (GpuMesh& m : meshes_) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, uiVbo_, uiIbo_};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+}
+
+bool Renderer::Init(FontAtlas font, std::string* error) {
+    font_ = std::move(font);
+    if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+    if (!spriteProgram_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+    if (!uiProgram_.Build(shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+
+    glGenBuffers(1, &instanceBuffer_);
+    for (int s = 0; s < kMeshShapeCount; ++s) {
+        const MeshData data = BuildShape(static_cast<MeshShape>(s));
+        GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, px)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, nx)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &spriteVao_);
+    glBindVertexArray(spriteVao_);
+    glGenBuffers(1, &spriteCorners_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &spriteBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, x)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, r)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, kind)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.Width(), font_.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_.Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(status) + " while creating the renderer's resources";
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void Renderer::Upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr size) {
+    (void)buffer;
+    // Grow by doubling and orphan-and-refill otherwise: the driver never stalls on a
+    // buffer the GPU is still reading, and steady frames reallocate nothing.
+    if (size > capacity) {
+        capacity = size * 2;
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, size, data);
+}
+
+void Renderer::Render(const ember::Scene& scene, int width, int height) {
+    const auto start = Clock::now();
+    sceneGather_.Gather(scene, static_cast<float>(width), static_cast<float>(height), sceneDraw_);
+    uiGather_.Gather(scene, font_, static_cast<float>(width), static_cast<float>(height), uiDraw_);
+    const double gather = MsSince(start);
+    Draw(sceneDraw_, uiDraw_, width, height);
+    stats_.gatherMs = gather;
+}
+
+void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int height) {
+    const auto start = Clock::now();
+    stats_ = RenderStats{};
+    if (!ready_) return;
+    glViewport(0, 0, width, height);
+    const ember::Color bg = scene.look.background;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (scene.hasCamera) {
+        DrawMeshes(scene);
+        DrawSprites(scene.glows, scene, true);
+        DrawSprites(scene.particles, scene, false);
+    }
+    DrawUi(ui, width, height);
+    glBindVertexArray(0);
+    if (finishEachFrame_) glFinish();
+    stats_.submitMs = MsSince(start);
+}
+
+void Renderer::DrawMeshes(const SceneDraw& scene) {
+    if (scene.batches.empty()) return;
+    meshProgram_.Use();
+    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProj"), 1, GL_FALSE, scene.viewProj.Data());
+    const ember::Vec3 c = scene.cameraPosition;
+    glUniform3f(meshProgram_.Uniform("u_cameraPos"), c.x, c.y, c.z);
+    const ember::Vec3 l = scene.look.lightDirection.Normalized();
+    glUniform3f(meshProgram_.Uniform("u_lightDir"), l.x, l.y, l.z);
+    const ember::Color lc = scene.look.lightColor, am = scene.look.ambient, fc = scene.look.fogColor;
+    glUniform3f(meshProgram_.Uniform("u_lightColor"), lc.r, lc.g, lc.b);
+    glUniform3f(meshProgram_.Uniform("u_ambient"), am.r, am.g, am.b);
+    SetFog(meshProgram_.Uniform("u_fog"), scene.look);
+    glUniform3f(meshProgram_.Uniform("u_fogColor"), fc.r, fc.g, fc.b);
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    Upload(instanceBuffer_, instanceCapacity_, scene.instances.data(),
+           static_cast<GLsizeiptr>(scene.instances.size() * sizeof(MeshInstance)));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    bool blending = false;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const MeshBatch& b : scene.batches) {
+        if (b.transparent && !blending) {
+            blending = true;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const GpuMesh& m = meshes_[static_cast<std::size_t>(b.shape)];
+        // Planes and quads are seen from both sides (a lane seen from below in a jump).
+        if (b.shape == MeshShape::Plane || b.shape == MeshShape::Quad) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glBindVertexArray(m.vao);
+        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
+        for (GLuint col = 0; col < 4; ++col)
+            glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  Offset(base + offsetof(MeshInstance, model) + col * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, emission)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+        ++stats_.drawCalls;
+        stats_.meshInstances += b.count;
+        stats_.triangles += static_cast<uint32_t>(m.indexCount / 3) * b.count;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow) {
+    if (sprites.empty()) return;
+    spriteProgram_.Use();
+    glUniformMatrix4fv(spriteProgram_.Uniform("u_viewProj"), 1, GL_FALSE, scene.viewProj.Data());
+    const ember::Vec3 r = scene.cameraRight, u = scene.cameraUp, c = scene.cameraPosition;
+    glUniform3f(spriteProgram_.Uniform("u_cameraRight"), r.x, r.y, r.z);
+    glUniform3f(spriteProgram_.Uniform("u_cameraUp"), u.x, u.y, u.z);
+    glUniform3f(spriteProgram_.Uniform("u_cameraPos"), c.x, c.y, c.z);
+    SetFog(spriteProgram_.Uniform("u_fog"), scene.look);
+    glUniform1f(spriteProgram_.Uniform("u_softness"), glow ? 1.0f : 0.0f);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    Upload(spriteBuffer_, spriteCapacity_, sprites.data(), static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    if (glow) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(sprites.size()));
+    ++stats_.drawCalls;
+    if (glow) stats_.glows += static_cast<uint32_t>(sprites.size());
+    else stats_.particles += static_cast<uint32_t>(sprites.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::DrawUi(const UiDraw& ui, int width, int height) {
+    if (ui.Empty()) return;
+    uiProgram_.Use();
+    glUniform2f(uiProgram_.Uniform("u_viewport"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uiProgram_.Uniform("u_font"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    Upload(uiVbo_, uiVboCapacity_, ui.vertices.data(), static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)));
+    const auto indexBytes = static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t));
+    if (indexBytes > uiIboCapacity_) {
+        uiIboCapacity_ = indexBytes * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, uiIboCapacity_, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, ui.indices.data());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.uiQuads = static_cast<uint32_t>(ui.indices.size() / 6);
+    glDisable(GL_BLEND);
+}
+
+} // namespace emberlane::render

@@ -1,0 +1,163 @@
+#include "render/gl/Shaders.hpp"
+
+namespace emberlane::render::shaders {
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_emission;
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec3 v_emission;
+out float v_unlit;
+void main() {
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    // Scaled objects (the flame grows and shrinks) need the inverse transpose.
+    mat3 normalMatrix = transpose(inverse(mat3(model)));
+    v_world = world.xyz;
+    v_normal = normalMatrix * a_normal;
+    v_color = i_color;
+    v_emission = i_emission.rgb;
+    v_unlit = i_emission.a;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec3 v_emission;
+in float v_unlit;
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;   // towards which the light shines, normalised
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec3 u_fog;        // start, end, on (0 or 1)
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -u_lightDir), 0.0);
+    vec3 light = mix(u_ambient + u_lightColor * diffuse, vec3(1.0), v_unlit);
+    vec3 lit = v_color.rgb * light + v_emission;
+    float distance = length(v_world - u_cameraPos);
+    float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+    o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
+}
+)";
+
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;   // -1..1
+layout(location = 1) in vec4 i_centerSize; // world centre, world size (diameter)
+layout(location = 2) in vec4 i_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraRight;
+uniform vec3 u_cameraUp;
+out vec2 v_corner;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    vec3 world = i_centerSize.xyz + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * (0.5 * i_centerSize.w);
+    v_corner = a_corner;
+    v_color = i_color;
+    v_world = world;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_corner;
+in vec4 v_color;
+in vec3 v_world;
+uniform vec3 u_cameraPos;
+uniform vec3 u_fog;
+uniform float u_softness; // 1: a glow falling off to the rim; near 0: a crisp disc
+out vec4 o_color;
+void main() {
+    float r = length(v_corner);
+    if (r > 1.0) discard;
+    float falloff = u_softness > 0.5 ? pow(1.0 - r, 2.0) : 1.0 - smoothstep(0.6, 1.0, r);
+    float distance = length(v_world - u_cameraPos);
+    float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+    o_color = vec4(v_color.rgb, v_color.a * falloff * (1.0 - fog));
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position; // framebuffer pixels, origin bottom left
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;    // kind, then kind-specific: see UiBatch
+uniform vec2 u_viewport;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_shape = a_shape;
+    gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape; // kind, half width px, half height px, corner radius px
+uniform sampler2D u_font;
+out vec4 o_color;
+// Coverage of a signed distance in pixels (negative inside), one pixel soft.
+float cover(float d) { return clamp(0.5 - d, 0.0, 1.0); }
+void main() {
+    int kind = int(v_shape.x + 0.5);
+    vec2 half_ = max(v_shape.yz, vec2(1.0));
+    vec2 p = v_uv * half_;           // pixels from the centre
+    float alpha = 1.0;
+    vec3 rgb = v_color.rgb;
+    if (kind == 1) {
+        float d = texture(u_font, v_uv).r;
+        float aa = max(fwidth(d) * 0.75, 1e-3);
+        alpha = smoothstep(0.5 - aa, 0.5 + aa, d);
+    } else if (kind == 2 || kind == 4 || kind == 5) {
+        // Ellipses: distance scaled to pixels along the smaller radius.
+        float r = length(v_uv);
+        float px = r * min(half_.x, half_.y);
+        float edge = min(half_.x, half_.y);
+        alpha = cover(px - edge);
+        if (kind == 4) alpha *= 1.0 - cover(px - edge * 0.72);
+        if (kind == 5) {
+            float rim = cover(px - edge * 0.8) * (1.0 - cover(px - edge * 0.68));
+            rgb *= 1.0 - 0.3 * rim;
+            rgb += vec3(0.25) * cover(length(v_uv - vec2(-0.35, 0.35)) * edge - edge * 0.18);
+        }
+    } else if (kind == 3) {
+        float radius = min(v_shape.w, min(half_.x, half_.y));
+        vec2 q = abs(p) - half_ + vec2(radius);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        alpha = cover(d);
+    } else if (kind == 6) {
+        // A flame: round at the bottom, drawn to a point at the top.
+        float s = clamp(v_uv.y * 0.5 + 0.5, 0.0, 1.0);
+        float w = 0.95 * pow(max(sin(3.14159 * pow(1.0 - s, 1.6)), 0.0), 0.6);
+        float d = (abs(v_uv.x) - w) * half_.x;
+        alpha = cover(d);
+        rgb = mix(rgb, vec3(1.0, 0.95, 0.7), 0.6 * (1.0 - smoothstep(0.0, 0.6, length(vec2(v_uv.x * 1.6, v_uv.y + 0.35)))));
+    }
+    o_color = vec4(rgb, v_color.a * alpha);
+}
+)";
+
+} // namespace emberlane::render::shaders
