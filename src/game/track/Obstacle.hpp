@@ -1,7 +1,7 @@
 #pragma once
-// A plain obstacle on a lane: every collider of the flame that enters takes
-// `_fireDecrement` from the fire, unless the flame is raging. The gap and the nest
-// derive from it and replace what a hit does.
+// A plain obstacle on a lane: every entry of the flame plays the hit effect and the
+// failure haptic and, unless the flame is raging, takes `_fireDecrement` from the fire.
+// The gap and the nest derive from it and replace what a hit does.
 #include "engine/scene/Component.hpp"
 
 namespace ember {
@@ -11,6 +11,8 @@ class ParticleEffect;
 
 namespace emberlane {
 
+class FireKeeper;
+
 class Obstacle : public ember::Component {
     EMBER_COMPONENT(Obstacle)
 public:
@@ -19,6 +21,9 @@ public:
 protected:
     void Start() override;
     virtual void TriggerAction(ember::Collider& other);
+
+    // The flame's keeper on the entering collider's object, or null for anything else.
+    static FireKeeper* FlameOf(ember::Collider& other);
 
     float _fireDecrement = 0.2f;
     ember::Ref<ember::ParticleEffect> _hitFx;
