@@ -9,6 +9,7 @@
 #include "engine/platform/Log.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/UiPointer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,10 @@ class TestEngine {
 public:
     explicit TestEngine(uint64_t seed = 1, std::string assetRoot = EMBERLANE_ASSETS)
         : assetRoot_(std::move(assetRoot)),
-          engine_(EngineServices{settings, log, analytics, haptics, switchable_}, seed) {}
+          engine_(EngineServices{settings, log, analytics, haptics, switchable_}, seed) {
+        // Buttons in test scenes take taps the way they do in the game.
+        engine_.SetPostInputHook([this] { ProcessUiPointer(engine_.ActiveScene(), engine_.Input().Pointer()); });
+    }
 
     // Plays an input script (the runner's format) from now on.
     void UseScript(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "app/core/GameSession.hpp"
 
 #include "engine/scene/SceneError.hpp"
+#include "engine/ui/UiPointer.hpp"
 
 #include <filesystem>
 
@@ -11,6 +12,7 @@ GameSession::GameSession(ember::EngineServices services, uint64_t seed, const st
     const std::string buildFile = (std::filesystem::path(assets) / "build.json").string();
     if (std::filesystem::exists(buildFile)) engine_.SetBuildList(ember::BuildList::Load(buildFile));
     else engine_.SetBuildList(ember::BuildList(assets, {}));
+    engine_.SetPostInputHook([this] { ember::ProcessUiPointer(engine_.ActiveScene(), engine_.Input().Pointer()); });
 }
 
 bool GameSession::Start(int buildIndex) { return engine_.LoadSceneNow(buildIndex); }
