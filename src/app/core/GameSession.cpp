@@ -1,5 +1,6 @@
 #include "app/core/GameSession.hpp"
 
+#include "engine/render/MaterialLibrary.hpp"
 #include "engine/scene/SceneError.hpp"
 #include "engine/ui/UiPointer.hpp"
 
@@ -11,6 +12,8 @@ GameSession::GameSession(ember::EngineServices services, uint64_t seed, const st
     : assets_(assets), engine_(services, seed) {
     const std::string buildFile = (std::filesystem::path(assets) / "build.json").string();
     if (std::filesystem::exists(buildFile)) engine_.SetBuildList(ember::BuildList::Load(buildFile));
+    const std::string materials = (std::filesystem::path(assets) / "materials.json").string();
+    if (std::filesystem::exists(materials)) ember::MaterialLibrary::Global().LoadFile(materials);
     else engine_.SetBuildList(ember::BuildList(assets, {}));
     engine_.SetPostInputHook([this] { ember::ProcessUiPointer(engine_.ActiveScene(), engine_.Input().Pointer()); });
 }
