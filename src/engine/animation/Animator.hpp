@@ -67,6 +67,7 @@ protected:
 
 private:
     Param& Obtain(std::string_view name, ParamKind kind);
+    std::size_t IndexOf(std::string_view name) const; // params_.size() when absent
     const Param* FindParam(std::string_view name) const;
     void Notify(std::string_view name, ParamKind kind, bool value) const;
 

@@ -61,7 +61,15 @@ protected:
     void OnEnable() override;
 
 private:
+    void RunExtensions(int stage, float deltaTime);
+
     CameraState state_;
+    // Where the body stage left the rig. The next frame starts from here rather than
+    // from the transform, so aim and noise never feed back into the follow, unless
+    // something else has moved the rig since (then its new place counts).
+    Vec3 bodyPosition_{};
+    Vec3 writtenPosition_{};
+    bool hasRun_ = false;
     float noiseTime_ = 0;
     uint64_t activationSerial_ = 0;
 };

@@ -48,7 +48,11 @@ public:
 private:
     // Resolved slots, refreshed only when the list or the library changes, so a
     // steady frame looks nothing up by name.
-    mutable std::vector<const Material*> resolved_;
+    struct Resolved {
+        std::string name;
+        const Material* material;
+    };
+    mutable std::vector<Resolved> resolved_;
     mutable uint64_t resolvedGeneration_ = 0;
 };
 

@@ -24,6 +24,9 @@ public:
     static Button* Process(Scene& scene, const PointerState& pointer);
     // The topmost pointer-taking UI element at a viewport point, or null.
     static Component* HitAt(const Scene& scene, float viewportX, float viewportY);
+
+private:
+    static void ReleaseAll(Scene& scene);
 };
 
 // The frame's pointer handling; returns the button clicked this frame, or null.

@@ -1,0 +1,76 @@
+#include "engine/ui/RectTransform.hpp"
+
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/ui/Canvas.hpp"
+
+namespace ember {
+
+EMBER_REGISTER_COMPONENT(RectTransform);
+
+namespace {
+
+struct Frame {
+    UiRect rect;
+    Vec2 scale{1, 1};
+};
+
+constexpr UiRect kDefaultRoot{0, 0, 1080, 1920};
+
+// The rectangle and accumulated scale children of `t` are laid out in.
+Frame ChildFrame(const Transform& t);
+
+Frame ElementFrame(const Transform& t, const RectTransform& rt) {
+    const Frame parent = t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}};
+    const Vec3 offset = t.LocalPosition();
+    const Vec3 local = t.LocalScale();
+    const Vec2 scale{parent.scale.x * local.x, parent.scale.y * local.y};
+    const float px = parent.rect.x + rt.anchor.x * parent.rect.width + offset.x * parent.scale.x;
+    const float py = parent.rect.y + rt.anchor.y * parent.rect.height + offset.y * parent.scale.y;
+    float w = rt.size.x * scale.x;
+    float h = rt.size.y * scale.y;
+    float x = px - rt.pivot.x * w;
+    float y = py - rt.pivot.y * h;
+    // A mirrored element (negative scale) still covers a proper rectangle.
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return {{x, y, w, h}, scale};
+}
+
+Frame ChildFrame(const Transform& t) {
+    const GameObject& o = t.Object();
+    if (const Canvas* c = o.GetComponent<Canvas>()) return {c->LayoutRect(), {1, 1}};
+    if (const RectTransform* rt = o.GetComponent<RectTransform>()) return ElementFrame(t, *rt);
+    // A plain object between UI elements only groups them: it passes its parent's
+    // rectangle through, with its scale.
+    Frame f = t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}};
+    f.scale = {f.scale.x * t.LocalScale().x, f.scale.y * t.LocalScale().y};
+    return f;
+}
+
+} // namespace
+
+UiRect RectTransform::ScreenRect() const {
+    if (const Canvas* c = GetComponent<Canvas>()) return c->FullRect();
+    return ElementFrame(GetTransform(), *this).rect;
+}
+
+Vec2 RectTransform::AccumulatedScale() const {
+    if (GetComponent<Canvas>()) return {1, 1};
+    return ElementFrame(GetTransform(), *this).scale;
+}
+
+float RectTransform::LocalRotationDegrees() const {
+    float z = GetTransform().LocalEulerAngles().z;
+    return z > 180.0f ? z - 360.0f : z;
+}
+
+Canvas* RectTransform::OwningCanvas() const { return Canvas::Of(Object()); }
+
+} // namespace ember
