@@ -75,3 +75,22 @@ TEST(SimCliTest, TheSameSceneSeedAndScriptGiveByteIdenticalTraces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CheckCliTest, ListsEveryProblemOfEveryScene) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "good.json") << R"({"objects": [ {"name": "A"} ]})";
+    std::ofstream(dir / "paint.json")
+        << R"({"objects": [ {"name": "Wall", "components": [ {"type": "MeshRenderer", "materials": ["NoSuchPaint"]} ]} ]})";
+    std::ofstream(dir / "broken.json") << R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})";
+    auto r = ember::test::RunProcess(kBin, {"check", (dir / "good.json").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = ember::test::RunProcess(kBin, {"check", (dir / "good.json").string(), (dir / "paint.json").string(),
+                                       (dir / "broken.json").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr("object \"Wall\", MeshRenderer: unknown material \"NoSuchPaint\""));
+    EXPECT_THAT(r.err, HasSubstr("unknown component \"Nope\""));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "app/core/Cli.hpp"
 
+#include "app/core/LevelChecker.hpp"
 #include "app/core/SimRunner.hpp"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ const char* kUsage = R"(emberlane: a lane runner with a living flame.
 
   emberlane play [options]   open the game window (emberlane play --help)
   emberlane sim [options]    play a level headless and write a trace (emberlane sim --help)
+  emberlane check [SCENE...] load scenes as the game does and list every problem
 )";
 
 std::string DefaultAssets() {
@@ -55,6 +57,7 @@ int RunCli(int argc, char** argv) {
         return RunSim(options);
     }
     if (command == "play") return RunPlay(args, DefaultAssets());
+    if (command == "check") return RunCheck(args, DefaultAssets());
     std::fprintf(stderr, "emberlane: unknown command \"%s\" (emberlane --help)\n", command.c_str());
     return 2;
 }
