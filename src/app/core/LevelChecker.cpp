@@ -4,8 +4,10 @@
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/SceneError.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Button.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,16 +50,70 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
         try {
             ember::LoadedScene loaded = loader.LoadFile(file);
             for (const auto& object : loaded.objects)
-                for (const auto& c : object->Components())
+                for (const auto& c : object->Components()) {
+                    if (auto* b = dynamic_cast<ember::Button*>(c.get()))
+                        if (auto problem = b->Check())
+                            problems.push_back(file + ": object \"" + object->Path() + "\", Button: " + *problem);
                     if (auto* r = dynamic_cast<ember::MeshRenderer*>(c.get()))
                         for (const std::string& m : r->Materials())
                             if (auto problem = ember::MaterialLibrary::Global().Check(m))
                                 problems.push_back(file + ": object \"" + object->Path() + "\", MeshRenderer: " + *problem);
+                }
         } catch (const ember::SceneError& e) {
             problems.push_back(e.what());
         }
     }
     return problems;
+}
+
+namespace {
+
+// Lists each component's serialized fields from the same declaration the loader reads.
+class FieldLister final : public ember::FieldVisitor {
+public:
+    std::string out;
+    void Visit(std::string_view name, ember::FieldRef field) override {
+        out += "  " + std::string(name) + ": " + Kind(field) + "\n";
+    }
+
+private:
+    static std::string Kind(const ember::FieldRef& f) {
+        struct Namer {
+            std::string operator()(float*) const { return "number"; }
+            std::string operator()(int32_t*) const { return "whole number"; }
+            std::string operator()(bool*) const { return "true/false"; }
+            std::string operator()(std::string*) const { return "text"; }
+            std::string operator()(ember::Vec3*) const { return "[x, y, z]"; }
+            std::string operator()(ember::Color*) const { return "colour"; }
+            std::string operator()(ember::AnimationCurve*) const { return "curve"; }
+            std::string operator()(std::vector<float>*) const { return "list of numbers"; }
+            std::string operator()(std::vector<ember::Color>*) const { return "list of colours"; }
+            std::string operator()(std::vector<std::string>*) const { return "list of texts"; }
+            std::string operator()(const ember::EnumSlot& e) const {
+                std::string s = "one of";
+                for (auto n : e.names) s += " " + std::string(n);
+                return s;
+            }
+            std::string operator()(const ember::RefSlot& r) const { return "path of an object with " + std::string(r.typeName); }
+            std::string operator()(const ember::RefListSlot& r) const {
+                return "list of paths of objects with " + std::string(r.typeName);
+            }
+        };
+        return std::visit(Namer{}, f);
+    }
+};
+
+} // namespace
+
+std::string ListComponentFields() {
+    std::string out;
+    for (const std::string& name : ember::ComponentRegistry::Instance().Names()) {
+        auto c = ember::ComponentRegistry::Instance().Create(name);
+        FieldLister lister;
+        c->VisitFields(lister);
+        out += name + "\n" + (lister.out.empty() ? std::string("  (no fields)\n") : lister.out);
+    }
+    return out;
 }
 
 int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
@@ -67,7 +123,12 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::puts("emberlane check [--assets DIR] [SCENE...]\n\n"
                       "Loads each scene (default: every scene of the build list) with its prefabs and\n"
-                      "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.");
+                      "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.\n"
+                      "  --components   list every component with the fields a scene file may set");
+            return 0;
+        }
+        if (args[i] == "--components") {
+            std::fputs(ListComponentFields().c_str(), stdout);
             return 0;
         }
         if (args[i] == "--assets") {
