@@ -10,10 +10,14 @@
 # These are static libraries that take the engine's headers but not its objects: the
 # engine, game and app objects are linked once, into each executable.
 
-find_path(EMBERLANE_STB_TRUETYPE stb/stb_truetype.h)
-if(NOT EMBERLANE_STB_TRUETYPE)
+# stb_truetype is one header from Debian's libstb-dev. It is copied into the build tree
+# so that the web build can include it without seeing the rest of the host's headers.
+find_path(EMBERLANE_STB_HOST_DIR stb/stb_truetype.h PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT EMBERLANE_STB_HOST_DIR)
   message(FATAL_ERROR "stb_truetype.h not found (Debian: libstb-dev)")
 endif()
+set(EMBERLANE_STB_TRUETYPE ${CMAKE_BINARY_DIR}/stb-include)
+configure_file(${EMBERLANE_STB_HOST_DIR}/stb/stb_truetype.h ${EMBERLANE_STB_TRUETYPE}/stb/stb_truetype.h COPYONLY)
 
 file(GLOB RENDER_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/render/*.cpp)
 add_library(emberlane_render_core STATIC ${RENDER_CORE_SOURCES})

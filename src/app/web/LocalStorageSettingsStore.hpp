@@ -1,0 +1,31 @@
+#pragma once
+// The browser's settings backend: the integers live in the page's localStorage under
+// "emberlane:" keys, read once at start-up and written through at every Flush, so a
+// closed tab keeps everything that was flushed.
+#include "engine/platform/SettingsStore.hpp"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace emberlane {
+
+class LocalStorageSettingsStore : public ember::SettingsStore {
+public:
+    static constexpr const char* kPrefix = "emberlane:";
+
+    LocalStorageSettingsStore();
+    void Flush() override;
+
+protected:
+    std::optional<int32_t> Find(std::string_view key) const override;
+    void Store(std::string_view key, int32_t value) override;
+    void EraseAll() override;
+
+private:
+    std::map<std::string, int32_t, std::less<>> values_;
+    std::set<std::string, std::less<>> dirty_;
+    bool wiped_ = false; // DeleteAll since the last Flush: storage still holds the old keys
+};
+
+} // namespace emberlane

@@ -1,0 +1,326 @@
+// The browser front end: the game on a WebGL2 canvas, touch as the primary pointer,
+// settings in localStorage, haptics through navigator.vibrate and the run's trace
+// handed to the page. The page's script (web/shell/shell.js) passes the URL's options
+// as arguments:
+//   --seed N --script TEXT --dt S --seconds S --replay   a reproducible run: the input
+//        script instead of touches, settings in memory, fixed steps as fast as the
+//        page allows for S seconds of game time, the screen the headless runner assumes
+//   --scene FILE --assets DIR --start N                  what to run (default: the build
+//        list's transfer scene from /assets)
+#include "app/core/GameSession.hpp"
+#include "app/core/Trace.hpp"
+#include "app/core/TraceProbes.hpp"
+#include "app/web/JsTraceStream.hpp"
+#include "app/web/LocalStorageSettingsStore.hpp"
+#include "app/web/WebHaptics.hpp"
+#include "engine/platform/InputScript.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/render/MaterialLibrary.hpp"
+#include "engine/scene/SceneError.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "render/FramePacer.hpp"
+#include "render/HudFont.hpp"
+#include "render/gl/Renderer.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace emberlane {
+
+namespace {
+
+// clang-format off
+EM_JS(void, emberlane_report, (const char* kind, const char* text), {
+    if (typeof Module.onReport === "function") Module.onReport(UTF8ToString(kind), UTF8ToString(text));
+});
+// clang-format on
+
+struct WebOptions {
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    std::optional<std::string> script;
+    float dt = 1.0f / 50.0f;
+    float seconds = 10.0f;
+    bool replay = false;
+    std::optional<std::string> scene;
+    std::string assets = "/assets";
+    int startIndex = 0;
+    float screenWidth = 1080, screenHeight = 1920;
+};
+
+bool ParseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+// Unknown or malformed options are reported and skipped: the page still plays.
+WebOptions ParseOptions(int argc, char** argv) {
+    WebOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string v = hasValue ? argv[i + 1] : "";
+        double n = 0;
+        if (a == "--replay") {
+            o.replay = true;
+            continue;
+        }
+        if (!hasValue) break;
+        ++i;
+        if (a == "--seed") {
+            uint64_t s = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (ec == std::errc() && p == v.data() + v.size()) o.seed = s, o.seedGiven = true;
+            else emberlane_report("error", ("--seed: expected a whole number, got " + v).c_str());
+        } else if (a == "--script") o.script = v;
+        else if (a == "--dt" && ParseNumber(v, n) && n >= 0.0001 && n <= 1) o.dt = static_cast<float>(n);
+        else if (a == "--seconds" && ParseNumber(v, n) && n >= 0 && n <= 36000) o.seconds = static_cast<float>(n);
+        else if (a == "--scene") o.scene = v;
+        else if (a == "--assets") o.assets = v;
+        else if (a == "--start" && ParseNumber(v, n) && n >= 0 && n <= 1000) o.startIndex = static_cast<int>(n);
+        else emberlane_report("error", ("ignored option " + a + " " + v).c_str());
+    }
+    return o;
+}
+
+class QuietAnalytics final : public ember::Analytics {
+protected:
+    void Send(const ember::AnalyticsEvent&) override {}
+};
+
+struct WebApp {
+    WebOptions options;
+    ember::Log log;
+    std::unique_ptr<ember::SettingsStore> settings;
+    QuietAnalytics analytics;
+    WebHaptics haptics;
+    ember::ManualInput touch;
+    std::unique_ptr<ember::ScriptedInput> scripted;
+    JsTraceStream traceStream;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<Trace> trace;
+    render::Renderer renderer;
+    render::FramePacer pacer{1.0f / 50.0f};
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    double lastMs = 0;
+    bool hidden = false;
+    bool resumed = false;
+    long replayFrames = 0;
+    long framesDone = 0;
+    bool finished = false;
+    char statsJson[512] = "{}";
+};
+
+WebApp* app = nullptr;
+
+void Tick() {
+    WebApp& a = *app;
+    if (a.finished) return;
+    ember::Engine& engine = a.session->Engine();
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+
+    const double now = emscripten_get_now();
+    double real = (now - a.lastMs) / 1000.0;
+    a.lastMs = now;
+    if (a.hidden) return;
+    if (a.resumed) {
+        // Back from a hidden page: the time away is not played.
+        a.resumed = false;
+        a.pacer.Reset();
+        real = 0;
+    }
+
+    int steps = 0;
+    if (a.options.replay) {
+        // As many fixed frames as fit in a display frame, until the run's length.
+        steps = static_cast<int>(std::min<long>(25, a.replayFrames - a.framesDone));
+    } else {
+        steps = a.pacer.Advance(real);
+        if (width > 0 && height > 0) engine.SetScreen({static_cast<float>(width), static_cast<float>(height)});
+    }
+    for (int s = 0; s < steps; ++s) {
+        engine.Frame(a.options.dt);
+        if (a.trace) a.trace->EndFrame();
+        ++a.framesDone;
+        if (engine.LastLoadError()) {
+            emberlane_report("error", engine.LastLoadError()->c_str());
+            a.finished = true;
+            break;
+        }
+    }
+    if (width > 0 && height > 0) a.renderer.Render(engine.ActiveScene(), width, height);
+    const render::RenderStats& st = a.renderer.Stats();
+    std::snprintf(a.statsJson, sizeof a.statsJson,
+                  "{\"drawCalls\":%u,\"meshInstances\":%u,\"triangles\":%u,\"glows\":%u,\"particles\":%u,"
+                  "\"uiQuads\":%u,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,\"width\":%d,\"height\":%d}",
+                  st.drawCalls, st.meshInstances, st.triangles, st.glows, st.particles, st.uiQuads, st.gatherMs,
+                  st.submitMs, a.framesDone, width, height);
+    if (a.options.replay && a.framesDone >= a.replayFrames && !a.finished) {
+        a.finished = true;
+        emberlane_report("replay-done", std::to_string(a.framesDone).c_str());
+    }
+}
+
+} // namespace
+
+} // namespace emberlane
+
+extern "C" {
+
+// Pointer events from the page, in viewport units (0..1, y up).
+EMSCRIPTEN_KEEPALIVE void emberlane_pointer_down(float x, float y) {
+    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->touch.Press(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void emberlane_pointer_move(float x, float y) {
+    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->touch.Move(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void emberlane_pointer_up(float x, float y) {
+    if (!emberlane::app || emberlane::app->options.replay) return;
+    emberlane::app->touch.Move(x, y);
+    emberlane::app->touch.Release();
+}
+// A key the game reads, by its ember::Key number.
+EMSCRIPTEN_KEEPALIVE void emberlane_key(int key) {
+    if (emberlane::app && !emberlane::app->options.replay && key >= 0 && key < static_cast<int>(ember::kKeyCount))
+        emberlane::app->touch.PressKey(static_cast<ember::Key>(key));
+}
+// The page's safe-area insets in CSS pixels, with the CSS size of the canvas; the HUD
+// lays itself out in reference pixels of the default 1080 x 1920 canvas.
+EMSCRIPTEN_KEEPALIVE void emberlane_set_safe_insets(float left, float top, float right, float bottom, float cssWidth,
+                                                    float cssHeight) {
+    if (cssWidth <= 0 || cssHeight <= 0) return;
+    const float sx = 1080.0f / cssWidth, sy = 1920.0f / cssHeight;
+    ember::Canvas::SetSafeInsets(left * sx, top * sy, right * sx, bottom * sy);
+}
+EMSCRIPTEN_KEEPALIVE void emberlane_set_hidden(int hidden) {
+    if (!emberlane::app) return;
+    if (emberlane::app->hidden && !hidden) emberlane::app->resumed = true;
+    emberlane::app->hidden = hidden != 0;
+    // Whatever the game wrote is kept before the tab may be closed.
+    if (hidden && emberlane::app->settings) emberlane::app->settings->Flush();
+}
+EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emberlane::app->statsJson : "{}"; }
+// The buttons a player could press now, with their rectangles in viewport units, so a
+// test taps what a player sees instead of a guessed spot.
+EMSCRIPTEN_KEEPALIVE const char* emberlane_buttons() {
+    static std::string json;
+    json = "[";
+    if (emberlane::app && emberlane::app->session) {
+        const ember::Scene& scene = emberlane::app->session->Engine().ActiveScene();
+        for (const ember::Button* b : scene.FindAllOfType<ember::Button>()) {
+            const auto* rt = b->Object().GetComponent<ember::RectTransform>();
+            const ember::Canvas* canvas = rt ? rt->OwningCanvas() : nullptr;
+            if (!b->Enabled() || !b->interactable || !canvas) continue;
+            const ember::UiRect r = rt->ScreenRect();
+            char box[160];
+            std::snprintf(box, sizeof box, "\"x0\":%.5f,\"y0\":%.5f,\"x1\":%.5f,\"y1\":%.5f", r.x / canvas->referenceWidth,
+                          r.y / canvas->referenceHeight, (r.x + r.width) / canvas->referenceWidth,
+                          (r.y + r.height) / canvas->referenceHeight);
+            if (json.size() > 1) json += ',';
+            json += "{\"path\":" + emberlane::Trace::Quote(b->Object().Path()) + ",\"component\":" +
+                    emberlane::Trace::Quote(b->component) + ",\"operation\":" + emberlane::Trace::Quote(b->operation) +
+                    "," + box + "}";
+        }
+    }
+    json += "]";
+    return json.c_str();
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    using namespace emberlane;
+    app = new WebApp();
+    WebApp& a = *app;
+    a.options = ParseOptions(argc, argv);
+    const WebOptions& o = a.options;
+    a.log.AddSink([](ember::LogLevel level, std::string_view text) {
+        emberlane_report(level == ember::LogLevel::Error ? "error" : "info", std::string(text).c_str());
+    });
+
+    std::vector<ember::InputEvent> events;
+    if (o.script) {
+        try {
+            events = ember::ParseInputScript(*o.script, "script");
+        } catch (const std::exception& e) {
+            emberlane_report("error", e.what());
+            return 2;
+        }
+    }
+    const bool scriptedRun = o.replay || o.script.has_value();
+    if (scriptedRun) a.scripted = std::make_unique<ember::ScriptedInput>(std::move(events));
+    // A reproducible run starts from empty settings, as `emberlane sim` does.
+    if (o.replay) a.settings = std::make_unique<ember::MemorySettingsStore>();
+    else a.settings = std::make_unique<LocalStorageSettingsStore>();
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE; // the page behind must not show through blended pixels
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_TRUE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    a.context = emscripten_webgl_create_context("#canvas", &attrs);
+    if (a.context <= 0) {
+        emberlane_report("error", "this browser has no WebGL2");
+        return 2;
+    }
+    emscripten_webgl_make_context_current(a.context);
+
+    std::string error;
+    auto font = render::LoadHudFont(o.assets, "/assets", &error);
+    if (!font || !a.renderer.Init(std::move(*font), &error)) {
+        emberlane_report("error", error.c_str());
+        return 2;
+    }
+
+    const uint64_t seed = o.seedGiven ? o.seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+    ember::InputSource& input = a.scripted ? static_cast<ember::InputSource&>(*a.scripted) : a.touch;
+    try {
+        a.session = std::make_unique<GameSession>(ember::EngineServices{*a.settings, a.log, a.analytics, a.haptics, input},
+                                                  seed, o.assets);
+    } catch (const ember::SceneError& e) {
+        emberlane_report("error", e.what());
+        return 2;
+    }
+    ember::Engine& engine = a.session->Engine();
+    const std::filesystem::path materials = std::filesystem::path(o.assets) / "materials.json";
+    if (ember::MaterialLibrary::Global().Size() == 0 && std::filesystem::exists(materials)) {
+        try {
+            ember::MaterialLibrary::Global().LoadFile(materials.string());
+        } catch (const ember::SceneError& e) {
+            emberlane_report("error", e.what());
+            return 2;
+        }
+    }
+    engine.SetScreen({o.screenWidth, o.screenHeight});
+    engine.SetFixedDeltaTime(o.dt);
+    a.pacer = render::FramePacer(o.dt);
+    if (a.traceStream.File()) {
+        a.trace = std::make_unique<Trace>(engine, a.traceStream.File());
+        AddGameTraceProbes(*a.trace, engine);
+    }
+    const bool started = o.scene ? a.session->StartFile(*o.scene) : a.session->Start(o.startIndex);
+    if (!started) {
+        emberlane_report("error", engine.LastLoadError().value_or("the scene did not load").c_str());
+        return 2;
+    }
+    a.replayFrames = std::lround(static_cast<double>(o.seconds) / static_cast<double>(o.dt));
+    a.lastMs = emscripten_get_now();
+    emberlane_report("ready", std::to_string(seed).c_str());
+    emscripten_set_main_loop(Tick, 0, false);
+    return 0;
+}

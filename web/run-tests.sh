@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the web preset when needed and runs the browser tests against it in Debian's
+# Chromium: the static folder is served on 127.0.0.1 at a free port for the run.
+#   web/run-tests.sh [PATTERN]     (PATTERN picks tests by name)
+# Set EMBERLANE_SCREENSHOTS=DIR to keep the phone screenshots the tests take.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=/usr/share/nodejs
+
+# The web build: configured once, rebuilt when sources or assets changed (ninja decides).
+if [ ! -f build/web/build.ninja ]; then
+  # nlohmann_json_DIR: until the web preset carries it, point the web build at the
+  # header-only package shim that keeps host headers out of the Emscripten compile.
+  cmake --preset web -Dnlohmann_json_DIR="$PWD/cmake/web-deps" >/dev/null
+fi
+cmake --build --preset web -j "$(nproc 2>/dev/null || echo 2)"
+
+# The replay test compares with the native runner's trace.
+if [ -z "${EMBERLANE_BIN:-}" ] && [ ! -x build/debug/emberlane ] && [ ! -x build/release/emberlane ]; then
+  cmake --preset debug >/dev/null
+  cmake --build --preset debug -j "$(nproc 2>/dev/null || echo 2)" --target emberlane
+fi
+
+[ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund --silent)
+exec node web/tests/run.mjs "$@"

@@ -1,0 +1,115 @@
+// What every browser test needs: Debian's Chromium through playwright-core, the static
+// site on a free loopback port, a phone-shaped page, trusted touches and the probe the
+// page exposes (window.emberlane).
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { defaultRoot, serve } from "../serve.mjs";
+
+export const repo = resolve(fileURLToPath(new URL(".", import.meta.url)), "..", "..");
+export const site = process.env.EMBERLANE_SITE || defaultRoot;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      const path = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+      if (path) return path;
+    } catch { /* not on PATH */ }
+  }
+  return "/usr/bin/chromium";
+}
+
+export async function startHarness() {
+  const { server, url } = await serve({ root: site, port: 0 });
+  const profile = mkdtempSync(join(tmpdir(), "emberlane-chromium-"));
+  const executablePath = findChromium();
+  if (!existsSync(executablePath)) throw new Error(`no Chromium at ${executablePath} (set CHROMIUM)`);
+  // A persistent context gives a fresh, throwaway user-data-dir of our own.
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    viewport: { width: 360, height: 640 },
+    deviceScaleFactor: 2,
+    isMobile: true,
+    hasTouch: true,
+    args: [
+      "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync",
+      // WebGL2 without a GPU: ANGLE on SwiftShader.
+      "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+    ],
+  });
+  return {
+    url,
+    context,
+    async close() {
+      await context.close().catch(() => {});
+      await new Promise((ok) => server.close(ok));
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function waitFor(page, predicate, arg, { timeout = 20000, what = "condition" } = {}) {
+  try {
+    return await page.waitForFunction(predicate, arg, { timeout, polling: 50 });
+  } catch (e) {
+    const state = await page.evaluate(() => window.emberlane && window.emberlane.state()).catch(() => null);
+    throw new Error(`timed out waiting for ${what}; page state: ${JSON.stringify(state)}`);
+  }
+}
+
+// Opens the game as a phone and waits for its first frames.
+export async function openGame(h, query = "") {
+  const page = await h.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(h.url + (query ? `?${query}` : ""));
+  await waitFor(page, () => window.emberlane && (window.emberlane.state().ready || window.emberlane.state().errors.length),
+                null, { what: "the game to start" });
+  const state = await page.evaluate(() => window.emberlane.state());
+  if (!state.ready) throw new Error(`the game did not start: ${state.errors.join("; ")}`);
+  await waitFor(page, () => (window.emberlane.stats() || {}).frames > 5 || window.emberlane.state().replayDone, null,
+                { what: "frames to run" });
+  return { page, errors, cdp: await h.context.newCDPSession(page) };
+}
+
+// Trusted touches through the DevTools protocol, in CSS pixels of the page.
+export async function tap(cdp, x, y) {
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+  await new Promise((ok) => setTimeout(ok, 60));
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+export async function swipe(cdp, x0, y0, x1, y1, { steps = 8, ms = 160 } = {}) {
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x0, y: y0, id: 1 }] });
+  for (let i = 1; i <= steps; ++i) {
+    await new Promise((ok) => setTimeout(ok, ms / steps));
+    const t = i / steps;
+    await cdp.send("Input.dispatchTouchEvent",
+                   { type: "touchMove", touchPoints: [{ x: x0 + (x1 - x0) * t, y: y0 + (y1 - y0) * t, id: 1 }] });
+  }
+  await new Promise((ok) => setTimeout(ok, 40));
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+// The canvas's CSS box, for turning viewport units (y up) into touch points.
+export async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  });
+}
+export function toPage(box, vx, vy) {
+  return [box.x + vx * box.width, box.y + (1 - vy) * box.height];
+}
+
+export function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+export class Skip extends Error {}

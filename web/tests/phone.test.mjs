@@ -1,0 +1,159 @@
+// The game as a phone plays it: a 360 x 640 touch screen at DPR 2.
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { decodePng, pictureStats } from "./png.mjs";
+import { Skip, assert, canvasBox, openGame, repo, swipe, tap, toPage, waitFor } from "./harness.mjs";
+
+const fixture = "scene=/fixtures/scenes/showcase.json&assets=/fixtures";
+const hasGame = existsSync(join(repo, "assets", "build.json"));
+
+async function openLevel(h) {
+  if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
+  const g = await openGame(h);
+  // The transfer scene hands over to a level; wait until a level's buttons exist.
+  await waitFor(g.page, () => window.emberlane.buttons().length > 0, null, { what: "a start control", timeout: 30000 });
+  return g;
+}
+
+// Taps the button that starts the run (by its wiring), else the first one shown.
+async function tapStart(g) {
+  const buttons = await g.page.evaluate(() => window.emberlane.buttons());
+  const start = buttons.find((b) => /start/i.test(b.operation) || /start/i.test(b.component)) || buttons[0];
+  const box = await canvasBox(g.page);
+  const [x, y] = toPage(box, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2);
+  await tap(g.cdp, x, y);
+  await waitFor(g.page, () => window.emberlane.state().messages.some((m) => m.type === "START_GAME"), null,
+                { what: "START_GAME after the tap" });
+}
+
+export default [
+  ["the canvas fills the phone screen at the device pixel ratio", async (h) => {
+    const g = await openGame(h, hasGame ? "" : fixture);
+    const size = await g.page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight,
+               viewport: document.querySelector("meta[name=viewport]").content };
+    });
+    assert(size.cssW === 360 && size.cssH === 640, `canvas CSS size ${size.cssW}x${size.cssH}`);
+    assert(size.w === 720 && size.h === 1280, `canvas backing store ${size.w}x${size.h}, expected 720x1280`);
+    assert(/viewport-fit=cover/.test(size.viewport), "viewport-fit=cover missing");
+    const stats = await g.page.evaluate(() => window.emberlane.stats());
+    assert(stats.width === 720 && stats.height === 1280, `renderer drew ${stats.width}x${stats.height}`);
+    await g.page.close();
+  }],
+
+  ["a screenshot shows a scene, not a blank or single-colour frame", async (h) => {
+    const g = await openGame(h, hasGame ? "" : fixture);
+    await g.page.waitForTimeout(500);
+    const png = await g.page.locator("#canvas").screenshot();
+    const stats = pictureStats(decodePng(png));
+    assert(stats.colours >= 40, `only ${stats.colours} distinct colours`);
+    assert(stats.stddev >= 8, `brightness barely varies (spread ${stats.stddev.toFixed(1)})`);
+    const draw = await g.page.evaluate(() => window.emberlane.stats());
+    assert(draw.drawCalls >= 2 && draw.meshInstances > 0, `renderer reports ${JSON.stringify(draw)}`);
+    if (process.env.EMBERLANE_SCREENSHOTS) {
+      mkdirSync(process.env.EMBERLANE_SCREENSHOTS, { recursive: true });
+      writeFileSync(join(process.env.EMBERLANE_SCREENSHOTS, "phone-start.png"), png);
+    }
+    await g.page.close();
+  }],
+
+  ["tap to start, then a swipe right moves the flame one lane right", async (h) => {
+    const g = await openLevel(h);
+    await tapStart(g);
+    await g.page.waitForTimeout(300);
+    const before = await g.page.evaluate(() => window.emberlane.state());
+    const box = await canvasBox(g.page);
+    const [x0, y0] = toPage(box, 0.35, 0.4);
+    const [x1, y1] = toPage(box, 0.75, 0.4);
+    await swipe(g.cdp, x0, y0, x1, y1);
+    await waitFor(g.page, (lane) => window.emberlane.state().lane !== null && window.emberlane.state().lane !== lane,
+                  before.lane, { what: "the lane to change" });
+    const after = await g.page.evaluate(() => window.emberlane.state());
+    const from = before.lane === null ? 1 : before.lane;
+    assert(after.lane === from + 1, `lane went from ${from} to ${after.lane}`);
+    const swipes = after.messages.filter((m) => m.type === "INPUT_X_CHANGED");
+    assert(swipes.length >= 1 && swipes[swipes.length - 1].data > 0, `no rightward INPUT_X_CHANGED: ${JSON.stringify(swipes)}`);
+    assert(typeof after.fire === "number" && after.fire > 0, `fire value ${after.fire}`);
+    const scroll = await g.page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale }));
+    assert(scroll.x === 0 && scroll.y === 0 && scroll.scale === 1, `the page moved: ${JSON.stringify(scroll)}`);
+    if (process.env.EMBERLANE_SCREENSHOTS) {
+      await g.page.waitForTimeout(700);
+      writeFileSync(join(process.env.EMBERLANE_SCREENSHOTS, "phone-run.png"), await g.page.locator("#canvas").screenshot());
+    }
+    await g.page.close();
+  }],
+
+  ["a swipe neither scrolls nor zooms the page", async (h) => {
+    const g = await openGame(h, hasGame ? "" : fixture);
+    const box = await canvasBox(g.page);
+    await swipe(g.cdp, ...toPage(box, 0.5, 0.3), ...toPage(box, 0.5, 0.8));
+    await swipe(g.cdp, ...toPage(box, 0.2, 0.5), ...toPage(box, 0.9, 0.5));
+    const s = await g.page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale,
+                                             action: getComputedStyle(document.getElementById("canvas")).touchAction }));
+    assert(s.x === 0 && s.y === 0 && s.scale === 1, `the page moved: ${JSON.stringify(s)}`);
+    assert(s.action === "none", `touch-action is ${s.action}`);
+    await g.page.close();
+  }],
+
+  ["a hidden page pauses the game and the time away is not played", async (h) => {
+    const g = await openGame(h, hasGame ? "" : fixture);
+    const setHidden = (hidden) => g.page.evaluate((v) => {
+      Object.defineProperty(document, "hidden", { value: v, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: v ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    const frames = () => g.page.evaluate(() => window.emberlane.stats().frames);
+    await setHidden(true);
+    const hiddenAt = await frames();
+    await g.page.waitForTimeout(1200);
+    const stillHidden = await frames();
+    assert(stillHidden === hiddenAt, `the game ran ${stillHidden - hiddenAt} frames while hidden`);
+    await setHidden(false);
+    await g.page.waitForTimeout(100);
+    const back = await frames();
+    // 1.2 s away at 50 steps a second would be 60 steps; a clamped return plays a few.
+    assert(back > stillHidden && back - stillHidden < 30, `after the return: ${back - stillHidden} steps in 0.1 s`);
+    await g.page.close();
+  }],
+
+  ["settings the game writes land in localStorage", async (h) => {
+    const g = await openLevel(h);
+    await g.page.waitForTimeout(300);
+    const writes = await g.page.evaluate(() => window.emberlane.trace().map((l) => JSON.parse(l))
+      .filter((r) => r.kind === "settings" && "key" in r));
+    if (writes.length === 0) throw new Skip("the level wrote no settings");
+    // Hiding the page flushes whatever the game has not flushed itself.
+    await g.page.evaluate(() => {
+      Object.defineProperty(document, "hidden", { value: true, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    const stored = await g.page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+      .filter((k) => k.startsWith("emberlane:")).map((k) => [k.slice(10), localStorage.getItem(k)])));
+    const last = {};
+    for (const w of writes) last[w.key] = String(w.value);
+    for (const [key, value] of Object.entries(last))
+      assert(stored[key] === value, `"${key}": stored ${stored[key]}, last written ${value}`);
+    await g.page.close();
+  }],
+
+  ["every haptic request of a run reaches navigator.vibrate with its pattern", async (h) => {
+    const g = await openLevel(h);
+    await tapStart(g);
+    // Run into whatever the lanes hold for a few seconds, changing lanes now and then.
+    const box = await canvasBox(g.page);
+    for (const [a, b] of [[0.3, 0.7], [0.7, 0.3], [0.7, 0.3], [0.3, 0.7]]) {
+      await swipe(g.cdp, ...toPage(box, a, 0.4), ...toPage(box, b, 0.4));
+      await g.page.waitForTimeout(700);
+    }
+    const { requests, vibrations } = await g.page.evaluate(() => ({
+      requests: window.emberlane.trace().map((l) => JSON.parse(l)).filter((r) => r.kind === "haptic").map((r) => r.pattern),
+      vibrations: window.emberlane.state().vibrations,
+    }));
+    if (requests.length === 0) throw new Skip("the run touched nothing that vibrates");
+    const expected = requests.map((p) => (p === "Failure" ? "[60,40,60]" : "20"));
+    assert(JSON.stringify(vibrations.map((v) => JSON.stringify(v))) === JSON.stringify(expected),
+           `vibrations ${JSON.stringify(vibrations)} for requests ${JSON.stringify(requests)}`);
+    await g.page.close();
+  }],
+];
