@@ -10,6 +10,7 @@
 // runner, or as a subscription kept in a bag); its first step then runs inside the
 // starting call.
 #include "engine/routines/CoroutineCompat.hpp"
+#include "engine/routines/FramePool.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -41,6 +42,8 @@ public:
         coro::coroutine_handle<> continuation;     // the awaiting routine, if any
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { FramePool::Free(p, size); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }

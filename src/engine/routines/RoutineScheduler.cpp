@@ -46,7 +46,7 @@ void RoutineScheduler::EndAll() {
 }
 
 Subscription RoutineScheduler::Start(Routine routine) {
-    auto state = std::make_shared<detail::RoutineState>();
+    auto state = std::allocate_shared<detail::RoutineState>(FramePoolAllocator<detail::RoutineState>());
     state->scheduler = this;
     state->root = routine.Release();
     if (!state->root) {

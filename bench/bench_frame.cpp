@@ -1,0 +1,67 @@
+// The cost of one simulation frame of the test level, and how many heap allocations a
+// frame makes once the level runs (reported as a counter, never asserted).
+#include "app/core/GameSession.hpp"
+#include "engine/platform/InputScript.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<std::size_t> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_TestLevelFrame(benchmark::State& state) {
+    ember::MemorySettingsStore settings;
+    ember::Log log;
+    ember::RecordingAnalytics analytics;
+    ember::RecordingHaptics haptics;
+    ember::ScriptedInput input(ember::LoadInputScript(EMBERLANE_BENCH_DATA "/test_level/to_the_end.txt"));
+    emberlane::GameSession session({settings, log, analytics, haptics, input}, 3, EMBERLANE_BENCH_ASSETS);
+    if (!session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json")) {
+        state.SkipWithError("the test level did not load");
+        return;
+    }
+    ember::Engine& engine = session.Engine();
+    // Into the run: past the start tap and the first lanterns.
+    for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
+    const std::size_t before = gAllocations.load();
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        engine.Frame(0.02f);
+        ++frames;
+        // Once the track is done, start over so every measured frame is a running one.
+        if (frames % 1000 == 0) {
+            state.PauseTiming();
+            session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json");
+            for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+}
+
+} // namespace
+
+BENCHMARK(BM_TestLevelFrame)->Iterations(900);
