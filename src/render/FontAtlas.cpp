@@ -99,9 +99,26 @@ uint32_t NextCodepoint(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+// stb_truetype trusts its input; check at least that the data is a font whose table
+// directory lies inside it before handing it over.
+static bool LooksLikeAFont(std::span<const uint8_t> d) {
+    if (d.size() < 12) return false;
+    const uint32_t tag = (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+    const std::size_t tables = (std::size_t{d[4]} << 8) | d[5];
+    if (12 + tables * 16 > d.size()) return false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const uint8_t* e = d.data() + 12 + i * 16;
+        const uint64_t offset = (uint64_t{e[8]} << 24) | (uint64_t{e[9]} << 16) | (uint64_t{e[10]} << 8) | e[11];
+        const uint64_t length = (uint64_t{e[12]} << 24) | (uint64_t{e[13]} << 16) | (uint64_t{e[14]} << 8) | e[15];
+        if (offset + length > d.size()) return false;
+    }
+    return true;
+}
+
 std::optional<FontAtlas> FontAtlas::Bake(std::span<const uint8_t> ttf, float pixelHeight, std::string* error) {
     stbtt_fontinfo info;
-    if (ttf.size() < 12 || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (!LooksLikeAFont(ttf) || !stbtt_InitFont(&info, ttf.data(), 0)) {
         if (error) *error = "not a TrueType font";
         return std::nullopt;
     }

@@ -158,8 +158,8 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     if (mat.IsEmissive()) {
         // A halo a few times the object's size, as bright as the emission is strong;
         // it follows the transform's scale, so a growing flame glows wider.
-        const float reach = mr.castGlow ? 3.2f : 2.2f;
-        const float strength = std::min(1.0f, (mr.castGlow ? 0.55f : 0.3f) * std::max(e, 0.5f));
+        const float reach = mr.castGlow ? 2.5f : 2.0f;
+        const float strength = std::min(0.8f, (mr.castGlow ? 0.45f : 0.3f) * std::max(e, 0.5f));
         const float m = std::max({mat.emission.r, mat.emission.g, mat.emission.b, 1e-3f});
         out.glows.push_back({centre.x, centre.y, centre.z, 2.0f * radius * reach / 1.73f, mat.emission.r / m,
                              mat.emission.g / m, mat.emission.b / m, strength * mat.color.a});

@@ -1,0 +1,135 @@
+#include "render/SceneGather.hpp"
+
+#include "engine/render/MaterialLibrary.hpp"
+#include "engine/render/ParticleEffect.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace emberlane::render {
+namespace {
+
+class SceneGatherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& lib = ember::MaterialLibrary::Global();
+        lib.Set("GatherSolid", {{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, 0, false});
+        lib.Set("GatherGlass", {{0.2f, 0.4f, 1, 0.5f}, {0, 0, 0, 1}, 0, false});
+        lib.Set("GatherEmber", {{1, 0.6f, 0.2f, 1}, {1, 0.5f, 0.1f, 1}, 2, false});
+    }
+    ember::test::TestEngine t;
+    SceneGather gather;
+    SceneDraw draw;
+};
+
+std::string Scene(const std::string& objects) {
+    return R"({"name":"Gather","look":{"fog":true,"fogStart":5,"fogEnd":40},"objects":[
+      {"name":"Cam","position":[0,2,-5],"components":[{"type":"Camera","fieldOfView":50}]},)" +
+           objects + "]}";
+}
+
+std::string Mesh(const std::string& name, const std::string& kind, const std::string& material, float z,
+                 const std::string& extra = "") {
+    return R"({"name":")" + name + R"(","position":[0,0,)" + std::to_string(z) +
+           R"(],"components":[{"type":"MeshRenderer","mesh":")" + kind + R"(","materials":[")" + material + "\"]" +
+           extra + "}]}";
+}
+
+TEST_F(SceneGatherTest, InstancesShareOneBatchPerShapeWhateverTheirColours) {
+    t.LoadScene(Scene(Mesh("A", "Box", "GatherSolid", 1) + "," + Mesh("B", "Sphere", "GatherEmber", 2) + "," +
+                      Mesh("C", "Box", "GatherEmber", 3) + "," + Mesh("D", "Box", "GatherSolid", 4)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_TRUE(draw.hasCamera);
+    ASSERT_EQ(draw.batches.size(), 2u);
+    EXPECT_EQ(draw.batches[0].shape, MeshShape::Box);
+    EXPECT_EQ(draw.batches[0].count, 3u);
+    EXPECT_EQ(draw.batches[1].shape, MeshShape::Sphere);
+    EXPECT_EQ(draw.instances.size(), 4u);
+    EXPECT_TRUE(draw.look.fog);
+    EXPECT_EQ(draw.look.fogEnd, 40);
+}
+
+TEST_F(SceneGatherTest, BlendedMeshesComeLastFromFarToNear) {
+    t.LoadScene(Scene(Mesh("Near", "Box", "GatherGlass", 2) + "," + Mesh("Solid", "Box", "GatherSolid", 5) + "," +
+                      Mesh("Far", "Sphere", "GatherGlass", 9)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.batches.size(), 3u);
+    EXPECT_FALSE(draw.batches[0].transparent);
+    EXPECT_TRUE(draw.batches[1].transparent);
+    EXPECT_EQ(draw.batches[1].shape, MeshShape::Sphere); // the far one first
+    EXPECT_EQ(draw.batches[2].shape, MeshShape::Box);
+    EXPECT_FLOAT_EQ(draw.instances[1].model[14], 9);
+    EXPECT_FLOAT_EQ(draw.instances[1].color[3], 0.5f);
+}
+
+TEST_F(SceneGatherTest, HiddenRenderersAndObjectsBehindTheCameraAreNotDrawn) {
+    t.LoadScene(Scene(Mesh("Shown", "Box", "GatherSolid", 3) + "," + Mesh("Behind", "Box", "GatherSolid", -20) + "," +
+                      R"({"name":"Off","active":false,"components":[{"type":"MeshRenderer"}]},)" +
+                      R"({"name":"Disabled","components":[{"type":"MeshRenderer","enabled":false}]})"));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_EQ(draw.instances.size(), 1u);
+}
+
+TEST_F(SceneGatherTest, EmissiveMeshesGlowAsWideAsTheirScale) {
+    t.LoadScene(Scene(Mesh("Flame", "Sphere", "GatherEmber", 3, R"(,"castGlow":true)") + "," +
+                      Mesh("Plain", "Box", "GatherSolid", 4)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.glows.size(), 1u);
+    const float small = draw.glows[0].size;
+    EXPECT_FLOAT_EQ(draw.instances[1].emission[0], 2.0f); // colour times strength
+    t.Find<ember::Transform>("Flame").SetLocalScale({2, 2, 2});
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_NEAR(draw.glows[0].size, 2 * small, 1e-4);
+    EXPECT_NEAR(draw.instances[1].model[0], 2, 1e-5);
+}
+
+TEST_F(SceneGatherTest, MeshSizeAndCentreApplyBeforeTheTransform) {
+    t.LoadScene(Scene(R"({"name":"Lane","position":[1,0,10],"rotation":[0,90,0],"components":[
+      {"type":"MeshRenderer","mesh":"Box","materials":["GatherSolid"],"size":[2,1,1],"center":[0,0,3]}]})"));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.instances.size(), 1u);
+    const float* m = draw.instances[0].model;
+    // Turned 90 degrees about y: local +z (the centre offset) points along world +x.
+    EXPECT_NEAR(m[12], 4, 1e-4);
+    EXPECT_NEAR(m[14], 10, 1e-4);
+    EXPECT_NEAR(std::hypot(m[0], m[2]), 2, 1e-4);
+}
+
+TEST_F(SceneGatherTest, LiveParticlesBecomeSprites) {
+    t.LoadScene(Scene(R"({"name":"Sparks","position":[0,0,5],"components":[
+      {"type":"ParticleEffect","burst":12,"rate":0,"lifetime":2,"playOnAwake":true}]})"));
+    t.Frames(3);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    const auto& fx = t.Find<ember::ParticleEffect>("Sparks");
+    EXPECT_EQ(draw.particles.size(), fx.ParticleCount());
+    EXPECT_GT(draw.particles.size(), 0u);
+}
+
+TEST_F(SceneGatherTest, WithoutACameraNothingButTheLookIsGathered) {
+    t.LoadScene(R"({"name":"Dark","look":{"fogEnd":12},"objects":[{"name":"Box","components":[{"type":"MeshRenderer"}]}]})");
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_FALSE(draw.hasCamera);
+    EXPECT_TRUE(draw.instances.empty());
+    EXPECT_EQ(draw.look.fogEnd, 12);
+}
+
+TEST_F(SceneGatherTest, TheCameraProjectsWhatItLooksAtIntoTheMiddle) {
+    t.LoadScene(Scene(Mesh("Ahead", "Box", "GatherSolid", 5)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    const ember::Vec3 ndc = draw.viewProj.TransformPoint({0, 2, 10});
+    EXPECT_NEAR(ndc.x, 0, 1e-4);
+    EXPECT_NEAR(ndc.y, 0, 1e-4);
+    EXPECT_GT(ndc.z, -1);
+    EXPECT_LT(ndc.z, 1);
+    EXPECT_LT(draw.viewProj.TransformPoint({0, 0, 10}).y, 0); // lower in the world, lower on screen
+}
+
+} // namespace
+} // namespace emberlane::render

@@ -1,0 +1,129 @@
+#include "render/UiGather.hpp"
+
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Slider.hpp"
+#include "render/HudFont.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace emberlane::render {
+namespace {
+
+class UiGatherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ember::Canvas::SetSafeInsets(0, 0, 0, 0);
+        std::string error;
+        static const FontAtlas atlas = *LoadHudFont(EMBERLANE_ASSETS, EMBERLANE_ASSETS, &error);
+        font = &atlas;
+    }
+    void TearDown() override { ember::Canvas::SetSafeInsets(0, 0, 0, 0); }
+    void Gather(float w = 540, float h = 960) {
+        t.Frames(1);
+        gather.Gather(t.Scene(), *font, w, h, draw);
+    }
+    // The framebuffer box of the quad that starts at vertex 4 * quad.
+    UiBox Quad(std::size_t quad) const {
+        const UiVertex* v = &draw.vertices[quad * 4];
+        return {v[0].x, v[0].y, v[2].x, v[2].y};
+    }
+    ember::test::TestEngine t;
+    UiGather gather;
+    UiDraw draw;
+    const FontAtlas* font = nullptr;
+};
+
+std::string Hud(const std::string& children, const std::string& canvas = "") {
+    return R"({"name":"Ui","objects":[{"name":"HUD","components":[{"type":"Canvas")" + canvas + R"(}],"children":[)" +
+           children + "]}]}";
+}
+
+TEST_F(UiGatherTest, ReferencePixelsStretchOverTheFramebuffer) {
+    t.LoadScene(Hud(R"({"name":"Box","components":[{"type":"RectTransform","anchor":[0,0,0],"pivot":[0,0,0],
+      "size":[540,192,0]},{"type":"Image","color":"#ff0000"}]})"));
+    Gather(540, 960); // half the 1080 x 1920 reference
+    ASSERT_EQ(draw.vertices.size(), 4u);
+    const UiBox b = Quad(0);
+    EXPECT_FLOAT_EQ(b.x0, 0);
+    EXPECT_FLOAT_EQ(b.y0, 0);
+    EXPECT_FLOAT_EQ(b.x1, 270);
+    EXPECT_FLOAT_EQ(b.y1, 96);
+    EXPECT_EQ(draw.vertices[0].kind, static_cast<float>(UiShape::Rect));
+    EXPECT_EQ(draw.vertices[0].r, 1);
+}
+
+TEST_F(UiGatherTest, SafeInsetsMoveAnchoredElementsInwards) {
+    t.LoadScene(Hud(R"({"name":"Top","components":[{"type":"RectTransform","anchor":[0.5,1,0],"pivot":[0.5,1,0],
+      "size":[100,100,0]},{"type":"Image"}]})"));
+    Gather(1080, 1920);
+    const float top = Quad(0).y1;
+    ember::Canvas::SetSafeInsets(0, 120, 0, 0);
+    Gather(1080, 1920);
+    EXPECT_FLOAT_EQ(Quad(0).y1, top - 120);
+}
+
+TEST_F(UiGatherTest, SpritesPickTheirShapes) {
+    const std::pair<const char*, UiShape> cases[] = {{"rect", UiShape::Rect},   {"round", UiShape::Round},
+                                                     {"circle", UiShape::Circle}, {"coin", UiShape::Coin},
+                                                     {"flame", UiShape::Flame}, {"ring", UiShape::Ring},
+                                                     {"nonsense", UiShape::Rect}};
+    for (const auto& [name, shape] : cases) EXPECT_EQ(ShapeOfSprite(name), shape) << name;
+}
+
+TEST_F(UiGatherTest, SliderFillsFromTheLeftByItsValue) {
+    t.LoadScene(Hud(R"({"name":"Bar","components":[{"type":"RectTransform","anchor":[0,0,0],"pivot":[0,0,0],
+      "size":[1000,100,0]},{"type":"Slider","value":0.25}]})"));
+    Gather(1080, 1920);
+    ASSERT_EQ(draw.vertices.size(), 8u); // background, fill
+    const UiBox bg = Quad(0), fill = Quad(1);
+    EXPECT_FLOAT_EQ(bg.x1 - bg.x0, 1000);
+    EXPECT_NEAR(fill.x0 - bg.x0, 12, 1e-3);
+    EXPECT_NEAR(fill.x1 - fill.x0, 0.25f * (1000 - 24), 1e-3);
+    t.Find<ember::Slider>("HUD/Bar").SetValue(0);
+    Gather(1080, 1920);
+    EXPECT_EQ(draw.vertices.size(), 4u); // an empty bar has no fill
+}
+
+TEST_F(UiGatherTest, TextIsCentredAndGrowsWithItsSize) {
+    t.LoadScene(Hud(R"({"name":"Label","components":[{"type":"RectTransform","anchor":[0.5,0.5,0],
+      "size":[800,200,0]},{"type":"Text","text":"LEVEL 3","fontSize":64}]})"));
+    Gather(1080, 1920);
+    ASSERT_EQ(draw.vertices.size(), 6u * 4u); // six glyphs; the space draws nothing
+    float lo = 1e9f, hi = -1e9f;
+    for (const UiVertex& v : draw.vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    EXPECT_NEAR((lo + hi) / 2, 540, 6);
+    EXPECT_EQ(draw.vertices[0].kind, static_cast<float>(UiShape::Text));
+    const float width = hi - lo;
+    Gather(2160, 3840);
+    lo = 1e9f, hi = -1e9f;
+    for (const UiVertex& v : draw.vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    EXPECT_NEAR(hi - lo, 2 * width, 1.0);
+}
+
+TEST_F(UiGatherTest, HigherSortOrdersDrawLaterAndInactiveElementsNotAtAll) {
+    t.LoadScene(R"({"name":"Ui","objects":[
+      {"name":"Top","components":[{"type":"Canvas","sortOrder":5}],"children":[
+        {"name":"A","components":[{"type":"RectTransform"},{"type":"Image","color":"#0000ff"}]}]},
+      {"name":"Bottom","components":[{"type":"Canvas","sortOrder":0}],"children":[
+        {"name":"B","components":[{"type":"RectTransform"},{"type":"Image","color":"#ff0000"}]},
+        {"name":"C","active":false,"components":[{"type":"RectTransform"},{"type":"Image"}]},
+        {"name":"D","components":[{"type":"RectTransform"},{"type":"Image","color":"#00000000"}]}]}]})");
+    Gather();
+    ASSERT_EQ(draw.vertices.size(), 8u);
+    EXPECT_EQ(draw.vertices[0].r, 1); // Bottom's red first
+    EXPECT_EQ(draw.vertices[4].b, 1); // then Top's blue
+}
+
+TEST_F(UiGatherTest, TurnedElementsTurnAboutTheirPivot) {
+    t.LoadScene(Hud(R"({"name":"Spin","rotation":[0,0,90],"components":[{"type":"RectTransform","anchor":[0.5,0.5,0],
+      "size":[200,100,0]},{"type":"Image"}]})"));
+    Gather(1080, 1920);
+    float lo = 1e9f, hi = -1e9f;
+    for (const UiVertex& v : draw.vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    EXPECT_NEAR(hi - lo, 100, 1e-3); // 200 wide turned upright
+    EXPECT_NEAR((lo + hi) / 2, 540, 1e-3);
+}
+
+} // namespace
+} // namespace emberlane::render
