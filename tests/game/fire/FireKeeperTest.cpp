@@ -8,6 +8,7 @@
 #include "game/track/Lantern.hpp"
 #include "game/track/Obstacle.hpp"
 #include "game/ui/Bumper.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gmock/gmock.h>
@@ -355,6 +356,17 @@ TEST_F(FireKeeperTest, AnIncreaseBumpsTheFlameAndADecreasePlaysTheDecreaseEffect
     EXPECT_FALSE(smoke.IsPlaying());
     Decrease(0.1f);
     EXPECT_TRUE(smoke.IsPlaying());
+}
+
+TEST_F(FireKeeperTest, BurningAndRagingFramesAllocateNothing) {
+    Load({0.5f, 0.2f});
+    StartGame();
+    Increase(1.0f);
+    t.Frames(2, kDt); // the bump settles its first steps
+    ember::test::AllocationScope scope;
+    t.Frames(20, kDt);
+    EXPECT_TRUE(Keeper().IsRage());
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 TEST_F(FireKeeperTest, ColourIsSetAndReadBack) {
