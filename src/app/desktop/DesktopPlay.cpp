@@ -7,7 +7,6 @@
 #include "app/desktop/PngWriter.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
-#include "engine/render/MaterialLibrary.hpp"
 #include "engine/scene/SceneError.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
@@ -228,14 +227,6 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         }
         ember::Engine& engine = session->Engine();
         engine.SetFixedDeltaTime(o.dt);
-        const std::filesystem::path materials = std::filesystem::path(o.assets) / "materials.json";
-        if (ember::MaterialLibrary::Global().Size() == 0 && std::filesystem::exists(materials)) {
-            try {
-                ember::MaterialLibrary::Global().LoadFile(materials.string());
-            } catch (const ember::SceneError& e) {
-                return Fail(e.what());
-            }
-        }
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(window, &fbw, &fbh);
         engine.SetScreen({static_cast<float>(fbw), static_cast<float>(fbh)});

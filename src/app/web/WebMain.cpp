@@ -15,7 +15,6 @@
 #include "app/web/WebHaptics.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
-#include "engine/render/MaterialLibrary.hpp"
 #include "engine/scene/SceneError.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -297,15 +296,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     ember::Engine& engine = a.session->Engine();
-    const std::filesystem::path materials = std::filesystem::path(o.assets) / "materials.json";
-    if (ember::MaterialLibrary::Global().Size() == 0 && std::filesystem::exists(materials)) {
-        try {
-            ember::MaterialLibrary::Global().LoadFile(materials.string());
-        } catch (const ember::SceneError& e) {
-            emberlane_report("error", e.what());
-            return 2;
-        }
-    }
     engine.SetScreen({o.screenWidth, o.screenHeight});
     engine.SetFixedDeltaTime(o.dt);
     a.pacer = render::FramePacer(o.dt);
