@@ -32,6 +32,7 @@ void Engine::Frame(float dt) {
     time_.deltaTime = dt;
     time_.time += static_cast<double>(dt);
     ++time_.frame;
+    routines_.BeginFrame(time_.frame, time_.time);
 
     scene_.RunStarts();
     services_.input.Sample(time_.time);

@@ -50,6 +50,12 @@ public:
     // Runs the first step now and returns a handle that ends the routine.
     Subscription Start(Routine routine);
 
+    // The frame has begun: routines started from now on (in trigger handlers, updates,
+    // message handlers) wait from this frame, not from the last one stepped.
+    void BeginFrame(uint64_t frame, double time) {
+        frame_ = frame;
+        time_ = time;
+    }
     // One frame: resume every routine whose wait is over. `frame` and `time` are the
     // current frame's number and game time.
     void Step(uint64_t frame, double time);

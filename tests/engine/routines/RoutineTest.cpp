@@ -125,3 +125,45 @@ TEST_F(RoutineTest, DestroyingTheHostEndsItsRoutines) {
 }
 
 } // namespace
+
+namespace {
+
+// A routine started by something inside a frame (a trigger, an update, a message
+// handler) takes its first step there and its second on the next frame, not twice in
+// the frame that started it.
+class StartsInUpdate final : public ember::Component {
+    EMBER_COMPONENT(StartsInUpdate)
+public:
+    std::vector<uint64_t> steps;
+    bool started = false;
+
+protected:
+    void Update() override {
+        if (started) return;
+        started = true;
+        (void)ember::Engine::Current().Routines().Start(Body());
+        (void)StartRoutine(Wait());
+    }
+
+private:
+    Routine Body() {
+        for (int i = 0; i < 3; ++i) {
+            steps.push_back(ember::Time().frame);
+            co_await NextFrame{};
+        }
+    }
+    Routine Wait() {
+        const uint64_t begin = ember::Time().frame;
+        co_await Seconds{0.5f};
+        steps.push_back(100 + ember::Time().frame - begin);
+    }
+};
+
+TEST_F(RoutineTest, ARoutineStartedDuringAFrameWaitsFromThatFrame) {
+    auto& o = t.Scene().CreateObject("Starter");
+    auto& c = o.AddComponent<StartsInUpdate>();
+    t.Frames(20, 0.25f);
+    EXPECT_THAT(c.steps, ::testing::ElementsAre(1u, 2u, 3u, 102u));
+}
+
+} // namespace

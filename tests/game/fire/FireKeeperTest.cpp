@@ -233,11 +233,10 @@ TEST_F(FireKeeperTest, ExtinctionIsPublishedOnceAndShrinksTheFlameObjectOverOneS
     EXPECT_EQ(Value(), 0.0f);
     EXPECT_NEAR(Keeper().CurrentScale(), 0.3f, 1e-6) << "the visual takes the minimum scale";
     // The shrink starts in the frame of the extinction; it is linear, so half a second
-    // later the flame is at half its size, and after one second it is gone. (Within one
-    // frame's step: see DISABLED_TheShrinkTakesOneStepPerFrame.)
+    // later the flame is at half its size, and after one second it is gone.
     EXPECT_LT(flame.LocalScale().x, 1.0f);
     t.Frames(24, kDt);
-    EXPECT_NEAR(flame.LocalScale().x, 0.5f, kDt + 1e-4f);
+    EXPECT_NEAR(flame.LocalScale().x, 0.5f, 1e-4f);
     EXPECT_NEAR(flame.LocalScale().y, flame.LocalScale().x, 1e-6);
     t.Frames(26, kDt);
     EXPECT_EQ(flame.LocalScale(), ember::Vec3(0, 0, 0));
@@ -246,11 +245,8 @@ TEST_F(FireKeeperTest, ExtinctionIsPublishedOnceAndShrinksTheFlameObjectOverOneS
     EXPECT_EQ(Count("FIRE_EXTINGUISHED"), 1);
 }
 
-// Kept disabled while the shared routine runner gives a routine that is started during
-// a frame's trigger or update phase a second step in that same frame (its first wait
-// is measured from the runner's previous step). Enable it once routines take exactly
-// one step per frame after the starting one.
-TEST_F(FireKeeperTest, DISABLED_TheShrinkTakesOneStepPerFrame) {
+// A routine started inside a frame takes exactly one step there, then one per frame.
+TEST_F(FireKeeperTest, TheShrinkTakesOneStepPerFrame) {
     Load({0.1f, 1.0f});
     ember::Transform& flame = t.Object("Flame").GetTransform();
     StartGame();
