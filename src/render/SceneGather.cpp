@@ -38,11 +38,16 @@ Mat4 WorldMatrix(const ember::Transform& t) {
 } // namespace
 
 const ember::Camera* FindMainCamera(const ember::Scene& scene) {
+    // Walks the objects itself: FindAllOfType would build a list every frame.
     const ember::Camera* first = nullptr;
-    for (const ember::Camera* c : scene.FindAllOfType<ember::Camera>()) {
-        if (!c->Enabled()) continue;
-        if (c->isMain) return c;
-        if (!first) first = c;
+    for (const auto& o : scene.Objects()) {
+        if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components()) {
+            const auto* camera = dynamic_cast<const ember::Camera*>(c.get());
+            if (!camera || !camera->IsAlive() || !camera->Enabled()) continue;
+            if (camera->isMain) return camera;
+            if (!first) first = camera;
+        }
     }
     return first;
 }

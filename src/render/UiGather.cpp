@@ -85,11 +85,17 @@ void UiGather::AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std
 void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float width, float height, UiDraw& out) {
     out.Clear();
     canvases_.clear();
-    for (const ember::Canvas* c : scene.FindAllOfType<ember::Canvas>())
-        if (c->Enabled()) canvases_.push_back(c);
-    // Lower sort orders first, so higher ones draw on top; ties keep scene order.
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const ember::Canvas* a, const ember::Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (const auto& o : scene.Objects()) {
+        if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components())
+            if (const auto* canvas = dynamic_cast<const ember::Canvas*>(c.get()); canvas && canvas->IsAlive() && canvas->Enabled())
+                canvases_.push_back(canvas);
+    }
+    // Lower sort orders first, so higher ones draw on top; ties keep scene order. An
+    // insertion sort: stable without the buffer std::stable_sort would allocate.
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+            std::swap(canvases_[j - 1], canvases_[j]);
     for (const ember::Canvas* canvas : canvases_) {
         if (canvas->referenceWidth <= 0 || canvas->referenceHeight <= 0) continue;
         sx_ = width / canvas->referenceWidth;

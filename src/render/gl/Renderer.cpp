@@ -55,6 +55,13 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
     if (!spriteProgram_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
     if (!uiProgram_.Build(shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    const GlProgram& mp = meshProgram_;
+    mesh_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_cameraPos"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"),
+             mp.Uniform("u_ambient"),  mp.Uniform("u_fog"),       mp.Uniform("u_fogColor")};
+    const GlProgram& sp = spriteProgram_;
+    sprite_ = {sp.Uniform("u_viewProj"), sp.Uniform("u_cameraRight"), sp.Uniform("u_cameraUp"),
+               sp.Uniform("u_cameraPos"), sp.Uniform("u_fog"), sp.Uniform("u_softness")};
+    ui_ = {uiProgram_.Uniform("u_viewport"), uiProgram_.Uniform("u_font")};
 
     glGenBuffers(1, &instanceBuffer_);
     for (int s = 0; s < kMeshShapeCount; ++s) {
@@ -133,8 +140,7 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     return true;
 }
 
-void Renderer::Upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr size) {
-    (void)buffer;
+void Renderer::Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size) {
     // Grow by doubling and orphan-and-refill otherwise: the driver never stalls on a
     // buffer the GPU is still reading, and steady frames reallocate nothing.
     if (size > capacity) {
@@ -177,19 +183,19 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
 void Renderer::DrawMeshes(const SceneDraw& scene) {
     if (scene.batches.empty()) return;
     meshProgram_.Use();
-    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProj"), 1, GL_FALSE, scene.viewProj.Data());
+    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
     const ember::Vec3 c = scene.cameraPosition;
-    glUniform3f(meshProgram_.Uniform("u_cameraPos"), c.x, c.y, c.z);
+    glUniform3f(mesh_.cameraPos, c.x, c.y, c.z);
     const ember::Vec3 l = scene.look.lightDirection.Normalized();
-    glUniform3f(meshProgram_.Uniform("u_lightDir"), l.x, l.y, l.z);
+    glUniform3f(mesh_.lightDir, l.x, l.y, l.z);
     const ember::Color lc = scene.look.lightColor, am = scene.look.ambient, fc = scene.look.fogColor;
-    glUniform3f(meshProgram_.Uniform("u_lightColor"), lc.r, lc.g, lc.b);
-    glUniform3f(meshProgram_.Uniform("u_ambient"), am.r, am.g, am.b);
-    SetFog(meshProgram_.Uniform("u_fog"), scene.look);
-    glUniform3f(meshProgram_.Uniform("u_fogColor"), fc.r, fc.g, fc.b);
+    glUniform3f(mesh_.lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(mesh_.ambient, am.r, am.g, am.b);
+    SetFog(mesh_.fog, scene.look);
+    glUniform3f(mesh_.fogColor, fc.r, fc.g, fc.b);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    Upload(instanceBuffer_, instanceCapacity_, scene.instances.data(),
+    Upload(instanceCapacity_, scene.instances.data(),
            static_cast<GLsizeiptr>(scene.instances.size() * sizeof(MeshInstance)));
 
     glEnable(GL_DEPTH_TEST);
@@ -230,16 +236,16 @@ void Renderer::DrawMeshes(const SceneDraw& scene) {
 void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow) {
     if (sprites.empty()) return;
     spriteProgram_.Use();
-    glUniformMatrix4fv(spriteProgram_.Uniform("u_viewProj"), 1, GL_FALSE, scene.viewProj.Data());
+    glUniformMatrix4fv(sprite_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
     const ember::Vec3 r = scene.cameraRight, u = scene.cameraUp, c = scene.cameraPosition;
-    glUniform3f(spriteProgram_.Uniform("u_cameraRight"), r.x, r.y, r.z);
-    glUniform3f(spriteProgram_.Uniform("u_cameraUp"), u.x, u.y, u.z);
-    glUniform3f(spriteProgram_.Uniform("u_cameraPos"), c.x, c.y, c.z);
-    SetFog(spriteProgram_.Uniform("u_fog"), scene.look);
-    glUniform1f(spriteProgram_.Uniform("u_softness"), glow ? 1.0f : 0.0f);
+    glUniform3f(sprite_.cameraRight, r.x, r.y, r.z);
+    glUniform3f(sprite_.cameraUp, u.x, u.y, u.z);
+    glUniform3f(sprite_.cameraPos, c.x, c.y, c.z);
+    SetFog(sprite_.fog, scene.look);
+    glUniform1f(sprite_.softness, glow ? 1.0f : 0.0f);
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-    Upload(spriteBuffer_, spriteCapacity_, sprites.data(), static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)));
+    Upload(spriteCapacity_, sprites.data(), static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)));
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -257,13 +263,13 @@ void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& 
 void Renderer::DrawUi(const UiDraw& ui, int width, int height) {
     if (ui.Empty()) return;
     uiProgram_.Use();
-    glUniform2f(uiProgram_.Uniform("u_viewport"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uiProgram_.Uniform("u_font"), 0);
+    glUniform2f(ui_.viewport, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(ui_.font, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    Upload(uiVbo_, uiVboCapacity_, ui.vertices.data(), static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)));
+    Upload(uiVboCapacity_, ui.vertices.data(), static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)));
     const auto indexBytes = static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t));
     if (indexBytes > uiIboCapacity_) {
         uiIboCapacity_ = indexBytes * 2;

@@ -48,10 +48,25 @@ private:
     void DrawMeshes(const SceneDraw& scene);
     void DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow);
     void DrawUi(const UiDraw& ui, int width, int height);
-    static void Upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr size);
+    // Into the buffer bound to GL_ARRAY_BUFFER.
+    static void Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size);
+
+    // Uniform locations, looked up once.
+    struct MeshUniforms {
+        GLint viewProj, cameraPos, lightDir, lightColor, ambient, fog, fogColor;
+    };
+    struct SpriteUniforms {
+        GLint viewProj, cameraRight, cameraUp, cameraPos, fog, softness;
+    };
+    struct UiUniforms {
+        GLint viewport, font;
+    };
 
     FontAtlas font_;
     GlProgram meshProgram_, spriteProgram_, uiProgram_;
+    MeshUniforms mesh_{};
+    SpriteUniforms sprite_{};
+    UiUniforms ui_{};
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     GLuint instanceBuffer_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
