@@ -43,7 +43,7 @@ public:
     float BakeSize() const { return bakeSize_; }
     float Ascent() const { return ascent_; }   // pixels above the baseline at the bake size
     float Descent() const { return descent_; } // pixels below it, positive
-    // How many texels of the distance field span one pixel of edge softness at the bake size.
+    // Field units (of 0..255) per texel of distance from the outline.
     float SpreadTexels() const { return spread_; }
     const std::vector<Glyph>& Glyphs() const { return glyphs_; }
 

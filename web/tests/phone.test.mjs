@@ -79,6 +79,7 @@ export default [
     assert(scroll.x === 0 && scroll.y === 0 && scroll.scale === 1, `the page moved: ${JSON.stringify(scroll)}`);
     if (process.env.EMBERLANE_SCREENSHOTS) {
       await g.page.waitForTimeout(700);
+      mkdirSync(process.env.EMBERLANE_SCREENSHOTS, { recursive: true });
       writeFileSync(join(process.env.EMBERLANE_SCREENSHOTS, "phone-run.png"), await g.page.locator("#canvas").screenshot());
     }
     await g.page.close();
