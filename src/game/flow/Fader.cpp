@@ -1,0 +1,74 @@
+#include "game/flow/Fader.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/ui/Image.hpp"
+#include "game/core/Messages.hpp"
+
+namespace emberlane {
+
+void Fader::VisitFields(ember::FieldVisitor& v) {
+    v("_fade", _fade);
+    v("_targetAlpha", _targetAlpha);
+    v("_secsToFadeIn", _secsToFadeIn);
+    v("_secsToFadeOut", _secsToFadeOut);
+    v("_isForTransition", _isForTransition);
+}
+
+void Fader::VisitOperations(ember::OperationVisitor& v) {
+    v("FadeIn", [this] { FadeIn(); });
+    v("FadeOut", [this] { FadeOut(); });
+    v("FullCycleFade", [this] { FullCycleFade(); });
+}
+
+void Fader::Start() {
+    if (!_isForTransition) return;
+    SetAlpha(_targetAlpha);
+    FadeOut();
+    ember::Bus()
+        .Receive<GameMessage>()
+        .Where([](const GameMessage& m) { return m.type == GameMessage::Type::END_GAME; })
+        .Subscribe([this](const GameMessage&) { FadeIn(); })
+        .AddTo(*this);
+}
+
+void Fader::FadeIn() { (void)StartRoutine(FadingIn()); }
+void Fader::FadeOut() { (void)StartRoutine(FadingOut()); }
+void Fader::FullCycleFade() { (void)StartRoutine(FullCyclingFade()); }
+
+void Fader::SetAlpha(float alpha) { _fade->SetAlpha(alpha); }
+
+// Time is added before the alpha is written, so the first step already moves; the last
+// step may pass the end value by a frame's share, and the step after writes it exactly.
+ember::Routine Fader::FadingIn() {
+    float t = 0;
+    while (t < _secsToFadeIn) {
+        t += ember::Time().deltaTime;
+        SetAlpha(t / _secsToFadeIn * _targetAlpha);
+        co_await ember::NextFrame{};
+    }
+    SetAlpha(_targetAlpha);
+}
+
+ember::Routine Fader::FadingOut() {
+    float t = 0;
+    while (t < _secsToFadeOut) {
+        t += ember::Time().deltaTime;
+        // From the covered alpha down to clear, whatever the target: a cover below full
+        // opacity must not darken before it clears.
+        SetAlpha(_targetAlpha * (1 - t / _secsToFadeOut));
+        co_await ember::NextFrame{};
+    }
+    SetAlpha(0);
+}
+
+ember::Routine Fader::FullCyclingFade() {
+    FadeIn();
+    co_await ember::Seconds{_secsToFadeIn};
+    FadeOut();
+}
+
+EMBER_REGISTER_COMPONENT(Fader);
+
+} // namespace emberlane

@@ -1,0 +1,48 @@
+#include "game/flow/TransferScene1.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/flow/SceneTransition.hpp"
+
+#include <string>
+
+namespace emberlane {
+
+void TransferScene1::VisitFields(ember::FieldVisitor& v) {
+    v("_sceneTransition", _sceneTransition);
+    v("_currentLevel", _currentLevel);
+    v("_minLevel", _minLevel);
+    v("_maxLevel", _maxLevel);
+}
+
+void TransferScene1::Start() { (void)StartRoutine(StartDelay()); }
+
+ember::Routine TransferScene1::StartDelay() {
+    // By then the transfer scene's SceneTransition has read the current level.
+    co_await ember::Seconds{0.3f};
+    ember::GameLog().Info("Starting transfer scene...");
+    const int32_t level = _sceneTransition->GetCurrentLevel();
+    // The previous level is read only when a draw needs it.
+    _currentLevel = level <= _maxLevel ? level : ChooseBuildIndex(level, _sceneTransition->GetPreviousLevel());
+    ember::GameLog().Info("Next level will be " + std::to_string(_currentLevel));
+    _sceneTransition->LoadChosenLevel(_currentLevel);
+}
+
+int32_t TransferScene1::ChooseBuildIndex(int32_t level, int32_t previous) const {
+    if (level <= _maxLevel) return level;
+    // A range of one scene (or a misconfigured empty one) leaves no other choice: the
+    // repeat is allowed, so the transfer scene can never hang here.
+    if (_maxLevel <= _minLevel) return _minLevel;
+    const int32_t end = _maxLevel + 1; // the random range excludes its end
+    auto& rng = ember::Engine::Current().Rng();
+    // With two or more scenes in the range at least one differs from `previous`, so
+    // this ends; each other scene is equally likely.
+    int32_t pick = rng.Range(_minLevel, end);
+    while (pick == previous) pick = rng.Range(_minLevel, end);
+    return pick;
+}
+
+EMBER_REGISTER_COMPONENT(TransferScene1);
+
+} // namespace emberlane
