@@ -5,11 +5,11 @@
 set(EMBERLANE_SITE ${CMAKE_BINARY_DIR}/site)
 
 # Scene loading reports bad files by throwing; the browser build must catch too.
-# Routines hand control from one coroutine to the next by symmetric transfer, which
-# clang compiles to tail calls: WebAssembly's tail-call feature (every current
-# browser engine has it). Emscripten's libc++ still has only the experimental
-# coroutine header, about which clang 14 warns at every co_await.
-set(EMBERLANE_WEB_FLAGS -fexceptions -mtail-call)
+# Routines never hand one coroutine straight to the next (no tail calls), so the build
+# runs on phones whose WebAssembly lacks the tail-call feature. Emscripten's libc++
+# still has only the experimental coroutine header, about which clang 14 warns at
+# every co_await.
+set(EMBERLANE_WEB_FLAGS -fexceptions)
 foreach(target emberlane_engine emberlane_game emberlane_app_core emberlane_render_core emberlane_render)
   if(TARGET ${target})
     target_compile_options(${target} PRIVATE ${EMBERLANE_WEB_FLAGS} -Wno-deprecated-experimental-coroutine)

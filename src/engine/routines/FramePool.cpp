@@ -13,6 +13,10 @@ constexpr std::size_t kClasses = 32; // blocks up to 2 KiB are recycled; larger 
 
 struct FreeLists {
     std::array<std::vector<void*>, kClasses> lists;
+    // Room up front, so handing a block back never allocates in the middle of a level.
+    FreeLists() {
+        for (auto& l : lists) l.reserve(64);
+    }
     ~FreeLists() {
         for (auto& l : lists)
             for (void* p : l) ::operator delete(p);

@@ -39,15 +39,18 @@ public:
 
     struct promise_type {
         detail::RoutineState* state = nullptr;    // shared by a routine and the ones it awaits
-        coro::coroutine_handle<> continuation;     // the awaiting routine, if any
+        Handle continuation{};                      // the awaiting routine, if any
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
         static void operator delete(void* p, std::size_t size) noexcept { FramePool::Free(p, size); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
+        // No symmetric transfer anywhere: handing one coroutine straight to the next
+        // compiles to tail calls, which older phone browsers' WebAssembly lacks. The
+        // scheduler walks back to the awaiting routine instead.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_suspend(Handle) noexcept {}
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -67,7 +70,8 @@ public:
         struct ChildAwaiter {
             Handle child;
             bool await_ready() noexcept { return !child || child.done(); }
-            coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+            // Runs the child's first step now; true (stay suspended) if it waits.
+            bool await_suspend(Handle parent) noexcept;
             void await_resume() noexcept {}
         };
         // Awaiting a routine runs it inside the awaiting one; its waits are ours.

@@ -10,15 +10,6 @@ namespace {
 constexpr double kWaitTolerance = 1e-5;
 } // namespace
 
-coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
-    auto& p = h.promise();
-    if (p.continuation) {
-        p.state->current = p.continuation;
-        return p.continuation;
-    }
-    return coro::noop_coroutine();
-}
-
 void Routine::promise_type::WaitAwaiter::await_suspend(Handle) noexcept {
     detail::RoutineState* s = promise->state;
     s->wait = request;
@@ -26,12 +17,16 @@ void Routine::promise_type::WaitAwaiter::await_suspend(Handle) noexcept {
     s->waitStart = s->scheduler->Time();
 }
 
-coro::coroutine_handle<> Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept {
+bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept {
     auto& cp = child.promise();
-    cp.state = parent.promise().state;
+    detail::RoutineState* state = parent.promise().state;
+    cp.state = state;
     cp.continuation = parent;
-    cp.state->current = child;
-    return child;
+    state->current = child;
+    child.resume();
+    if (!child.done()) return true; // it waits: the scheduler resumes it, then us
+    state->current = parent;
+    return false; // finished at once: carry on in the same step
 }
 
 RoutineScheduler::~RoutineScheduler() { EndAll(); }
@@ -64,6 +59,12 @@ void RoutineScheduler::Resume(detail::RoutineState& state) {
     state.running = true;
     state.wait = {};
     state.current.resume();
+    // A routine that finished hands the step back to the one awaiting it, which goes
+    // on until it too waits or ends.
+    while (state.HasFrame() && state.IsLive() && state.current.done() && state.current.promise().continuation) {
+        state.current = state.current.promise().continuation;
+        state.current.resume();
+    }
     state.running = false;
     if (!state.HasFrame()) return;
     if (state.root.done() || !state.IsLive()) {

@@ -16,7 +16,7 @@ class RoutineScheduler;
 namespace detail {
 struct RoutineState final : SubscriptionNode {
     Routine::Handle root{};
-    coro::coroutine_handle<> current{};
+    Routine::Handle current{}; // the innermost routine of the chain, resumed next
     Routine::WaitRequest wait{};
     uint64_t waitFrame = 0;
     double waitStart = 0;
