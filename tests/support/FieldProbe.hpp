@@ -33,6 +33,7 @@ public:
     Ref<FieldProbe> partner;
     std::vector<Ref<Transform>> lanes;
     std::vector<float> weights;
+    std::vector<Shade> shades;
     int awakes = 0, starts = 0;
 
     void VisitFields(FieldVisitor& v) override {
@@ -48,6 +49,7 @@ public:
         v("partner", partner);
         v("lanes", lanes);
         v("weights", weights);
+        v("shades", shades);
     }
 
 protected:

@@ -94,6 +94,11 @@ private:
                 for (auto n : e.names) s += " " + std::string(n);
                 return s;
             }
+            std::string operator()(const ember::EnumListSlot& e) const {
+                std::string s = "list of";
+                for (auto n : e.names) s += " " + std::string(n);
+                return s;
+            }
             std::string operator()(const ember::RefSlot& r) const { return "path of an object with " + std::string(r.typeName); }
             std::string operator()(const ember::RefListSlot& r) const {
                 return "list of paths of objects with " + std::string(r.typeName);

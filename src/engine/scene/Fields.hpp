@@ -33,6 +33,16 @@ struct EnumSlot {
     std::span<const std::string_view> names; // index = value
 };
 
+// A list of enumeration values, erased to the names and how to fill the list.
+struct EnumListSlot {
+    std::span<const std::string_view> names;
+    void (*clear)(void* list);
+    void (*append)(void* list, int32_t value);
+    std::size_t (*size)(const void* list);
+    int32_t (*at)(const void* list, std::size_t i);
+    void* list;
+};
+
 // A reference field, erased to what the loader needs: which objects it accepts and
 // how to store one.
 struct RefSlot {
@@ -54,7 +64,7 @@ struct RefListSlot {
 
 using FieldRef = std::variant<float*, int32_t*, bool*, std::string*, Vec3*, Color*, AnimationCurve*,
                               std::vector<float>*, std::vector<Color>*, std::vector<std::string>*,
-                              EnumSlot, RefSlot, RefListSlot>;
+                              EnumSlot, EnumListSlot, RefSlot, RefListSlot>;
 
 namespace detail {
 template <class T>
@@ -76,6 +86,18 @@ public:
         } else {
             Visit(name, FieldRef(&field));
         }
+    }
+
+    template <class E>
+        requires std::is_enum_v<E>
+    void operator()(std::string_view name, std::vector<E>& field) {
+        Visit(name, EnumListSlot{EnumNames<E>::names, [](void* l) { static_cast<std::vector<E>*>(l)->clear(); },
+                                 [](void* l, int32_t v) { static_cast<std::vector<E>*>(l)->push_back(static_cast<E>(v)); },
+                                 [](const void* l) { return static_cast<const std::vector<E>*>(l)->size(); },
+                                 [](const void* l, std::size_t i) {
+                                     return static_cast<int32_t>((*static_cast<const std::vector<E>*>(l))[i]);
+                                 },
+                                 &field});
     }
 
     template <class T>

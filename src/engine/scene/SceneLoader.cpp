@@ -50,13 +50,14 @@ public:
         if (it == fields_.end()) return;
         used.insert(key);
         const json& v = *it;
-        const std::string at = where_ + "/" + key + label_;
+        const std::string at = where_ + "/" + key;
         std::visit([&](auto&& f) { Read(at, v, f); }, field);
     }
 
 private:
+    // The JSON path first, then which object and component it belongs to.
     [[noreturn]] void Fail(const std::string& at, const std::string& what, const json& v) {
-        throw SceneError(at + ": expected " + what + ", got " + Describe(v));
+        throw SceneError(at + label_ + ": expected " + what + ", got " + Describe(v));
     }
     float Number(const std::string& at, const json& v) {
         if (!v.is_number()) Fail(at, "a number", v);
@@ -140,16 +141,19 @@ private:
             f->push_back(v[i].get<std::string>());
         }
     }
-    void Read(const std::string& at, const json& v, EnumSlot f) {
-        std::string names;
-        for (std::size_t i = 0; i < f.names.size(); ++i) {
-            if (v.is_string() && v.get<std::string>() == f.names[i]) {
-                *f.value = static_cast<int32_t>(i);
-                return;
-            }
-            names += (i ? ", " : "") + std::string(f.names[i]);
+    int32_t EnumValue(const std::string& at, const json& v, std::span<const std::string_view> names) {
+        std::string all;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (v.is_string() && v.get<std::string>() == names[i]) return static_cast<int32_t>(i);
+            all += (i ? ", " : "") + std::string(names[i]);
         }
-        Fail(at, "one of " + names, v);
+        Fail(at, "one of " + all, v);
+    }
+    void Read(const std::string& at, const json& v, EnumSlot f) { *f.value = EnumValue(at, v, f.names); }
+    void Read(const std::string& at, const json& v, EnumListSlot f) {
+        if (!v.is_array()) Fail(at, "a list of names", v);
+        f.clear(f.list);
+        for (std::size_t i = 0; i < v.size(); ++i) f.append(f.list, EnumValue(at + "/" + std::to_string(i), v[i], f.names));
     }
     void Read(const std::string& at, const json& v, RefSlot f) {
         if (v.is_null()) {
@@ -157,14 +161,14 @@ private:
             return;
         }
         if (!v.is_string()) Fail(at, "an object path (string) or null", v);
-        refs_.push_back({at, v.get<std::string>(), context_, f, false, {}});
+        refs_.push_back({at + label_, v.get<std::string>(), context_, f, false, {}});
     }
     void Read(const std::string& at, const json& v, RefListSlot f) {
         if (!v.is_array()) Fail(at, "a list of object paths", v);
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);
-            refs_.push_back({at + "/" + std::to_string(i), v[i].get<std::string>(), context_, {}, true, f});
+            refs_.push_back({at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
         }
     }
 

@@ -32,11 +32,7 @@ void FireChooser::VisitFields(ember::FieldVisitor& v) {
 }
 
 LightColor FireChooser::ColorOf(int32_t skin) const {
-    if (const std::string* name = At(_colors, skin)) {
-        const auto& names = ember::EnumNames<LightColor>::names;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == *name) return static_cast<LightColor>(i);
-    }
+    if (const LightColor* color = At(_colors, skin)) return *color;
     return LightColor::Red;
 }
 

@@ -38,7 +38,7 @@ private:
     std::vector<ember::Ref<ember::GameObject>> _rageFireFxs;
     std::vector<std::string> _fireMaterials;
     // Colour names ("Red", "Green", "Blue"), one per skin.
-    std::vector<std::string> _colors;
+    std::vector<LightColor> _colors;
     ember::Ref<FireKeeper> _keeper;
     ember::Ref<ember::MeshRenderer> _meshRenderer;
     bool _isForced = false;

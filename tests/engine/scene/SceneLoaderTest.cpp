@@ -25,7 +25,8 @@ TEST(SceneLoaderTest, BuildsObjectsFieldsReferencesAndPrefabInstances) {
         { "name": "Probe", "parent": "Track/Lane1", "position": [0, 1, 0], "components": [
             { "type": "FieldProbe", "speed": 3, "count": 7, "flag": true, "label": "hi", "offset": [1, 2, 3],
               "tint": "#ff8000", "curve": [[0, 0], [1, 2]], "shade": "Bright",
-              "target": "Track", "partner": "Track/Lane1/Probe", "lanes": ["Track/Lane0", "Track/Lane1"], "weights": [0.5, 1] } ] },
+              "target": "Track", "partner": "Track/Lane1/Probe", "lanes": ["Track/Lane0", "Track/Lane1"], "weights": [0.5, 1],
+              "shades": ["Bright", "Dark"] } ] },
         { "prefab": "pair", "name": "P1", "position": [5, 0, 0],
           "overrides": { "Other": { "FieldProbe": { "label": "overridden" } } } },
         { "name": "Sleeper", "active": false, "components": [ { "type": "FieldProbe" } ] }
@@ -39,6 +40,7 @@ TEST(SceneLoaderTest, BuildsObjectsFieldsReferencesAndPrefabInstances) {
     EXPECT_NEAR(probe.tint.g, 128.0f / 255.0f, 1e-6);
     EXPECT_FLOAT_EQ(probe.curve.Evaluate(1), 2.0f);
     EXPECT_EQ(probe.shade, ember::test::Shade::Bright);
+    EXPECT_THAT(probe.shades, ::testing::ElementsAre(ember::test::Shade::Bright, ember::test::Shade::Dark));
     EXPECT_EQ(probe.target.Get(), &t.Object("Track"));
     EXPECT_EQ(probe.partner.Get(), &probe);
     ASSERT_EQ(probe.lanes.size(), 2u);
@@ -86,6 +88,9 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
          "/objects/0/components/0/count (object \"A\", FieldProbe): expected a whole number, got 1.5"},
         {"bad enum name", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "shade": "Grey"} ]} ]})",
          "/components/0/shade (object \"A\", FieldProbe): expected one of Dark, Bright, got \"Grey\""},
+        {"bad name in a list of choices",
+         R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "shades": ["Dark", "Grey"]} ]} ]})",
+         "/components/0/shades/1 (object \"A\", FieldProbe): expected one of Dark, Bright, got \"Grey\""},
         {"missing reference", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "target": "Ghost"} ]} ]})",
          "/components/0/target (object \"A\", FieldProbe): no object \"Ghost\""},
         {"reference to an object without the component",
