@@ -57,6 +57,7 @@ void Engine::Frame(float dt) {
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {
+    if (buildIndex == -1 && scene_.BuildIndex() == -1 && !loadedFile_.empty()) return LoadSceneFile(loadedFile_, -1);
     if (!buildList_.Has(buildIndex)) {
         lastLoadError_ = "build index " + std::to_string(buildIndex) + " has no scene (the build list holds " +
                          std::to_string(buildList_.Count()) + ")";
@@ -78,6 +79,7 @@ bool Engine::LoadSceneFile(const std::string& path, int buildIndex) {
         return false;
     }
     lastLoadError_.reset();
+    loadedFile_ = path;
     scene_.Replace(std::move(loaded.objects), loaded.name, buildIndex, loaded.look);
     if (sceneLoadObserver_) sceneLoadObserver_(scene_);
     return true;

@@ -84,6 +84,8 @@ public:
     // the current scene in place, logs the reason and is kept in LastLoadError().
     void SetBuildList(BuildList list) { buildList_ = std::move(list); }
     const BuildList& GetBuildList() const { return buildList_; }
+    // A scene loaded from a file outside the build list has index -1; loading -1 again
+    // reloads that file (a restart in a scene opened for testing).
     void LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
     bool LoadSceneNow(int buildIndex);
     bool LoadSceneFile(const std::string& path, int buildIndex = -1);
@@ -104,6 +106,7 @@ private:
     BuildList buildList_;
     std::optional<int> pendingLoad_;
     std::optional<std::string> lastLoadError_;
+    std::string loadedFile_; // the file of the scene loaded last
     std::function<void()> renderHook_;
     std::function<void()> postInputHook_;
     std::function<void(const Scene&)> sceneLoadObserver_;

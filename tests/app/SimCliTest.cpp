@@ -94,3 +94,15 @@ TEST(CheckCliTest, ListsEveryProblemOfEveryScene) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimCliTest, ARunWithoutADataFolderLeavesNoTemporaryFolderBehind) {
+    const auto tmp = ember::test::TempDir();
+    const auto r = ember::test::RunProcess(kBin, {"sim", "--seconds", "0.5"}, {"TMPDIR=" + tmp.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    std::filesystem::remove_all(tmp);
+}
+
+} // namespace

@@ -40,6 +40,14 @@ int RunSim(const SimOptions& o) {
         }
     }
 
+    // A folder the run made for itself goes when the run ends; one given with --data stays.
+    struct OwnFolder {
+        std::filesystem::path path;
+        ~OwnFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } ownFolder;
     ember::Log log;
     std::unique_ptr<ember::SettingsStore> settings;
     if (o.memorySettings) {
@@ -48,6 +56,7 @@ int RunSim(const SimOptions& o) {
         std::filesystem::path folder;
         try {
             folder = o.dataDir ? std::filesystem::path(*o.dataDir) : FreshTemporaryFolder();
+            if (!o.dataDir) ownFolder.path = folder;
         } catch (const std::exception& e) {
             return Fail(e.what());
         }

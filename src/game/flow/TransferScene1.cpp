@@ -24,12 +24,16 @@ ember::Routine TransferScene1::StartDelay() {
     ember::GameLog().Info("Starting transfer scene...");
     const int32_t level = _sceneTransition->GetCurrentLevel();
     // The previous level is read only when a draw needs it.
-    _currentLevel = level <= _maxLevel ? level : ChooseBuildIndex(level, _sceneTransition->GetPreviousLevel());
+    _currentLevel = level >= 1 && level <= _maxLevel ? level
+                                                      : ChooseBuildIndex(level, _sceneTransition->GetPreviousLevel());
     ember::GameLog().Info("Next level will be " + std::to_string(_currentLevel));
     _sceneTransition->LoadChosenLevel(_currentLevel);
 }
 
 int32_t TransferScene1::ChooseBuildIndex(int32_t level, int32_t previous) const {
+    // A stored level below 1 (a hand-edited or damaged store) names no level scene;
+    // build index 0 is this transfer scene, which would load itself for ever.
+    if (level < 1) return 1;
     if (level <= _maxLevel) return level;
     // A range of one scene (or a misconfigured empty one) leaves no other choice: the
     // repeat is allowed, so the transfer scene can never hang here.

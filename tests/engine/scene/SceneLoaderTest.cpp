@@ -146,3 +146,20 @@ TEST(SceneLoaderTest, ObjectsKeptAcrossLoadsSurviveAndTheRestIsDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneLoaderTest, ASceneOpenedFromAFileReloadsThatFileWhenIndexMinusOneIsLoaded) {
+    TestEngine t(1, kFixtureAssets);
+    t.Get().SetBuildList(ember::BuildList(kFixtureAssets, {}));
+    const std::string file = std::string(EMBERLANE_TEST_DATA) + "/scenes/swipe_input.json";
+    ASSERT_TRUE(t.Get().LoadSceneFile(file, -1));
+    ember::Ref<ember::GameObject> before(t.Object("Input"));
+    t.Get().LoadScene(t.Scene().BuildIndex()); // a restart
+    t.Frames(1);
+    EXPECT_FALSE(before);
+    EXPECT_NE(t.Scene().Find("Input"), nullptr);
+    EXPECT_FALSE(t.Get().LastLoadError());
+}
+
+} // namespace

@@ -220,6 +220,8 @@ TEST(LevelLoopTest, ARangeThatHoldsOnlyTheSceneJustLeftPlaysItAgainInsteadOfHang
         {2, 3, 9, 3, {2}},     // two scenes: always the other one
         {4, 2, 9, 4, {4}},     // a range set the wrong way round gives its lower end
         {1, 5, 3, 3, {3}},     // within the level scenes no draw happens at all
+        {1, 5, 0, 2, {1}},     // a stored level below 1 plays level 1, never the transfer scene
+        {1, 5, -7, 2, {1}},
     };
     for (const Range& r : cases) {
         SCOPED_TRACE(std::to_string(r.min) + ".." + std::to_string(r.max) + " after " + std::to_string(r.previous));
