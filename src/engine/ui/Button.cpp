@@ -44,7 +44,9 @@ std::optional<std::string> Button::Check() const {
 bool Button::Click() {
     ++clicks_;
     Component* c = Resolve();
-    if (c && c->InvokeOperation(operation)) return true;
+    const bool done = c && c->InvokeOperation(operation);
+    if (hideOnClick && IsAlive()) Object().SetActive(false);
+    if (done) return true;
     // A mis-wired button would otherwise fail silently on a device; say which one.
     if (auto problem = Check(); problem && Engine::HasCurrent()) GameLog().Error(*problem);
     return false;

@@ -18,12 +18,15 @@ public:
     std::string component; // class name of a component on target
     std::string operation; // one of its operations (Component::VisitOperations)
     bool interactable = true;
+    // A one-shot control (a "tap to start" screen) goes away once it has been used.
+    bool hideOnClick = false;
 
     void VisitFields(FieldVisitor& v) override {
         v("target", target);
         v("component", component);
         v("operation", operation);
         v("interactable", interactable);
+        v("hideOnClick", hideOnClick);
     }
 
     // Runs the wired operation now; false (and an error log line) when the target,

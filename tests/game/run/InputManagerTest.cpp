@@ -126,3 +126,22 @@ TEST(StartButtonTest, PublishesStartGameOnceAndAFreshSceneNeedsANewClick) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartButtonTest, TappingTheStartScreenStartsTheRunOnceAndTheScreenGoesAway) {
+    TestEngine t;
+    t.LoadScene(ReadFile(std::string(EMBERLANE_TEST_DATA) + "/scenes/start_screen.json"));
+    t.UseScript("0.1 tap 0.5 0.5\n0.3 tap 0.5 0.5\n0.5 tap 0.2 0.8\n");
+    int starts = 0;
+    t.Get().Bus().Receive<GameMessage>()
+        .Where([](const GameMessage& m) { return m.type == GameMessage::Type::START_GAME; })
+        .Subscribe([&](const GameMessage&) { ++starts; })
+        .AddTo(t.Object("Start").GetTransform());
+    t.Run(1.0f);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(t.Find<StartButton>("Start").IsClicked());
+    EXPECT_FALSE(t.Object("Hud/Tap to start").ActiveSelf());
+}
+
+} // namespace
