@@ -1,7 +1,8 @@
 #pragma once
 // An animation controller reduced to what the game drives: boolean and trigger
-// parameters by name. The renderer turns them into procedural motion (a set "Jump"
-// trigger becomes a quick hop and squash, consumed as it starts). Parameters a scene
+// parameters by name. The renderer turns them into procedural motion by reading how
+// long ago each was set (a "Jump" trigger becomes a quick hop and squash); it never
+// changes them, so a run is the same with or without a window. Parameters a scene
 // declares exist from creation; any other name is created by its first use.
 #include "engine/scene/Component.hpp"
 
@@ -17,8 +18,8 @@ class Animator final : public Component {
 public:
     enum class ParamKind : int32_t { Bool, Trigger };
     // Heard on every SetBool, SetTrigger and ResetTrigger of any animator (the trace
-    // records them). ConsumeTrigger is not heard: it is the renderer's, and a run must
-    // trace the same with or without a window.
+    // records them). ConsumeTrigger is not heard: it is for game code that acts on a
+    // trigger once, and is no animation change worth a trace line.
     using Observer = std::function<void(const Animator&, std::string_view param, std::string_view kind, bool value)>;
     static void SetObserver(Observer observer);
 
