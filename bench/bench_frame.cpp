@@ -3,31 +3,9 @@
 #include "app/core/GameSession.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -45,7 +23,7 @@ void BM_TestLevelFrame(benchmark::State& state) {
     ember::Engine& engine = session.Engine();
     // Into the run: past the start tap and the first lanterns.
     for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
-    const std::size_t before = gAllocations.load();
+    const std::size_t before = ember::test::AllocationsSoFar();
     std::size_t frames = 0;
     for (auto _ : state) {
         engine.Frame(0.02f);
@@ -59,7 +37,7 @@ void BM_TestLevelFrame(benchmark::State& state) {
         }
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) / static_cast<double>(frames));
 }
 
 } // namespace

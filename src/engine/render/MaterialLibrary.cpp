@@ -2,6 +2,8 @@
 
 #include "engine/scene/SceneError.hpp"
 
+#include "engine/scene/JsonText.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -13,11 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string Describe(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
+std::string Describe(const json& j) { return DescribeJson(j); }
 
 // JSON pointer escaping, so a material named "a/b" still yields a readable path.
 std::string PointerToken(const std::string& key) {

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.hpp"
 
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/JsonText.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string Describe(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
+std::string Describe(const json& j) { return DescribeJson(j); }
 
 bool ValidPrefabName(const std::string& name) {
     if (name.empty()) return false;
