@@ -19,13 +19,13 @@ void Routine::promise_type::WaitAwaiter::await_suspend(Handle) noexcept {
 
 bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept {
     auto& cp = child.promise();
-    detail::RoutineState* state = parent.promise().state;
-    cp.state = state;
+    detail::RoutineState* chain = parent.promise().state;
+    cp.state = chain;
     cp.continuation = parent;
-    state->current = child;
+    chain->current = child;
     child.resume();
     if (!child.done()) return true; // it waits: the scheduler resumes it, then us
-    state->current = parent;
+    chain->current = parent;
     return false; // finished at once: carry on in the same step
 }
 
