@@ -51,6 +51,9 @@ void main() {
     float diffuse = max(dot(n, -u_lightDir), 0.0);
     vec3 light = mix(u_ambient + u_lightColor * diffuse, vec3(1.0), v_unlit);
     vec3 lit = v_color.rgb * light + v_emission;
+    // Bright emissive colours keep their hue instead of clipping to white: the player
+    // must read the flame's colour to know which lanterns feed it.
+    lit /= max(1.0, max(lit.r, max(lit.g, lit.b)));
     float distance = length(v_world - u_cameraPos);
     float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
     o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
