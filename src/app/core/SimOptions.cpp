@@ -1,32 +1,11 @@
 #include "app/core/SimOptions.hpp"
 
-#include <charconv>
-#include <cmath>
+#include "app/core/CommandLine.hpp"
+
+#include <cstdint>
 #include <stdexcept>
 
 namespace emberlane {
-
-namespace {
-
-float ParseFloat(const std::string& option, const std::string& text, float min, float max) {
-    // strtof accepts what from_chars may not on every standard library; check the rest.
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < min || v > max)
-        throw std::invalid_argument(option + ": expected a number from " + std::to_string(min) + " to " +
-                                    std::to_string(max) + ", got \"" + text + "\"");
-    return v;
-}
-
-uint64_t ParseSeed(const std::string& text) {
-    uint64_t v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || p != text.data() + text.size())
-        throw std::invalid_argument("--seed: expected a whole number, got \"" + text + "\"");
-    return v;
-}
-
-} // namespace
 
 const char* SimHelp() {
     return R"(emberlane sim: play a level headless and write what happened.
@@ -71,11 +50,11 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
         };
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") o.scene = value();
-        else if (a == "--start") o.startIndex = static_cast<int>(ParseFloat(a, value(), 0, 1000));
+        else if (a == "--start") o.startIndex = ParseWhole<int>(a, value(), 0, 1000);
         else if (a == "--assets") o.assets = value();
-        else if (a == "--seed") o.seed = ParseSeed(value());
-        else if (a == "--dt") o.dt = ParseFloat(a, value(), 0.0001f, 1.0f);
-        else if (a == "--seconds") o.seconds = ParseFloat(a, value(), 0, 36000);
+        else if (a == "--seed") o.seed = ParseWhole<uint64_t>(a, value(), 0, UINT64_MAX);
+        else if (a == "--dt") o.dt = ParseNumber(a, value(), 0.0001f, 1.0f);
+        else if (a == "--seconds") o.seconds = ParseNumber(a, value(), 0, 36000);
         else if (a == "--input") o.input = value();
         else if (a == "--trace") o.trace = value();
         else if (a == "--data") o.dataDir = value();
@@ -85,8 +64,8 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
             const std::string& v = value();
             const auto x = v.find('x');
             if (x == std::string::npos) throw std::invalid_argument("--screen: expected WxH, got \"" + v + "\"");
-            o.screenWidth = ParseFloat(a, v.substr(0, x), 16, 16384);
-            o.screenHeight = ParseFloat(a, v.substr(x + 1), 16, 16384);
+            o.screenWidth = ParseNumber(a, v.substr(0, x), 16, 16384);
+            o.screenHeight = ParseNumber(a, v.substr(x + 1), 16, 16384);
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\" (emberlane sim --help)");
         }

@@ -1,21 +1,13 @@
 #include "app/desktop/PlayOptions.hpp"
 
+#include "app/core/CommandLine.hpp"
+
 #include <charconv>
 #include <stdexcept>
 
 namespace emberlane {
 
 namespace {
-
-template <class T>
-T ParseWhole(const std::string& option, const std::string& text, T min, T max) {
-    T v{};
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || p != text.data() + text.size() || v < min || v > max)
-        throw std::invalid_argument(option + ": expected a whole number from " + std::to_string(min) + " to " +
-                                    std::to_string(max) + ", got \"" + text + "\"");
-    return v;
-}
 
 float ParseStep(const std::string& text) {
     char* end = nullptr;
