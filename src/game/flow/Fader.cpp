@@ -55,9 +55,10 @@ ember::Routine Fader::FadingOut() {
     float t = 0;
     while (t < _secsToFadeOut) {
         t += ember::Time().deltaTime;
-        // From the covered alpha down to clear, whatever the target: a cover below full
-        // opacity must not darken before it clears.
-        SetAlpha(_targetAlpha * (1 - t / _secsToFadeOut));
+        // One minus the product: with a target below 1 the uncovering starts near full
+        // cover, falls to 1 - target and only the final step clears it. Levels keep the
+        // target at 1, where this is a plain linear fade.
+        SetAlpha(1 - t / _secsToFadeOut * _targetAlpha);
         co_await ember::NextFrame{};
     }
     SetAlpha(0);

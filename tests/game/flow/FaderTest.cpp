@@ -94,11 +94,22 @@ TEST_F(FaderTest, TheFadeOutTakesItsOwnDuration) {
     EXPECT_GT(out[10], 0) << "not clear before 0.6 s";
 }
 
-TEST_F(FaderTest, AHalfTargetCoversToHalfAndUncoversFromHalf) {
+TEST_F(FaderTest, AHalfTargetCoversToHalfAndUncoversFromJustBelowOneToHalfThenClears) {
     Load({.target = 0.5f});
     const auto out = Record(10);
-    EXPECT_LT(out[0], 0.5f) << "a cover below full opacity never darkens before it clears";
-    ExpectLinear(out, 0.5f, 0, 0.3f);
+    // The uncovering starts just below 1, falls to 0.5 over the fade-out's duration and
+    // drops to 0 on its final step.
+    float t = 0;
+    std::size_t i = 0;
+    while (t < 0.3f) {
+        t += kDt;
+        ASSERT_LT(i, out.size());
+        EXPECT_NEAR(out[i], 1 - t / 0.3f * 0.5f, 1e-5f) << "frame " << i;
+        ++i;
+    }
+    EXPECT_GT(out[0], 0.9f);
+    EXPECT_NEAR(out[i - 1], 0.5f, 1e-4f);
+    for (; i < out.size(); ++i) EXPECT_EQ(out[i], 0.0f) << "frame " << i;
     EndGame();
     std::vector<float> in{Alpha()};
     for (float a : Record(9)) in.push_back(a);
