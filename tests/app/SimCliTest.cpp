@@ -106,3 +106,16 @@ TEST(SimCliTest, ARunWithoutADataFolderLeavesNoTemporaryFolderBehind) {
 }
 
 } // namespace
+
+#include "app/core/LevelChecker.hpp"
+
+namespace {
+
+TEST(CheckCliTest, EveryShippedSceneLoadsCleanly) {
+    // The build list's scenes and the test level, exactly as the game loads them.
+    EXPECT_THAT(emberlane::CheckScenes(EMBERLANE_ASSETS, {}), ::testing::IsEmpty());
+    EXPECT_THAT(emberlane::CheckScenes(EMBERLANE_ASSETS, {std::string(EMBERLANE_ASSETS) + "/scenes/test_level.json"}),
+                ::testing::IsEmpty());
+}
+
+} // namespace
