@@ -39,7 +39,9 @@ public:
     }
 
     void Emit(Args... args) {
-        Core& core = *core_;
+        // Held for the whole emission: a handler may destroy the owner of this signal.
+        const std::shared_ptr<Core> keep = core_;
+        Core& core = *keep;
         const std::size_t count = core.slots.size();
         ++core.depth;
         for (std::size_t i = 0; i < count; ++i) {
