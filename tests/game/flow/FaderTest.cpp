@@ -99,12 +99,12 @@ TEST_F(FaderTest, AHalfTargetCoversToHalfAndUncoversFromJustBelowOneToHalfThenCl
     const auto out = Record(10);
     // The uncovering starts just below 1, falls to 0.5 over the fade-out's duration and
     // drops to 0 on its final step.
-    float t = 0;
+    float elapsed = 0;
     std::size_t i = 0;
-    while (t < 0.3f) {
-        t += kDt;
+    while (elapsed < 0.3f) {
+        elapsed += kDt;
         ASSERT_LT(i, out.size());
-        EXPECT_NEAR(out[i], 1 - t / 0.3f * 0.5f, 1e-5f) << "frame " << i;
+        EXPECT_NEAR(out[i], 1 - elapsed / 0.3f * 0.5f, 1e-5f) << "frame " << i;
         ++i;
     }
     EXPECT_GT(out[0], 0.9f);
