@@ -1,7 +1,8 @@
 #pragma once
-// Everything a running game needs around the engine, the same for the headless runner,
-// the window and the browser: the services, the build list, the UI pointer handling
-// and the scene to start from.
+// The game around the engine: the build list, the materials, the UI pointer handling
+// and the scene to start from, on services the caller owns. Front ends open a whole
+// run with GameSessionHost, which builds one of these; tools that bring their own
+// services (the checker, benchmarks, tests) use it directly.
 #include "engine/Engine.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"

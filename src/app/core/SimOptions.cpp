@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <tuple>
 
 namespace emberlane {
 
@@ -42,33 +43,19 @@ Exit status: 0 when the run completed, 2 for a bad argument, file or scene.
 SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::string& defaultAssets) {
     SimOptions o;
     o.assets = defaultAssets;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::invalid_argument(a + ": needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--start") o.startIndex = ParseWhole<int>(a, value(), 0, 1000);
-        else if (a == "--assets") o.assets = value();
-        else if (a == "--seed") o.seed = ParseWhole<uint64_t>(a, value(), 0, UINT64_MAX);
-        else if (a == "--dt") o.dt = ParseNumber(a, value(), 0.0001f, 1.0f);
-        else if (a == "--seconds") o.seconds = ParseNumber(a, value(), 0, 36000);
-        else if (a == "--input") o.input = value();
-        else if (a == "--trace") o.trace = value();
-        else if (a == "--data") o.dataDir = value();
-        else if (a == "--memory-settings") o.memorySettings = true;
-        else if (a == "--until-input-ends") o.stopWhenInputEnds = true;
-        else if (a == "--screen") {
-            const std::string& v = value();
-            const auto x = v.find('x');
-            if (x == std::string::npos) throw std::invalid_argument("--screen: expected WxH, got \"" + v + "\"");
-            o.screenWidth = ParseNumber(a, v.substr(0, x), 16, 16384);
-            o.screenHeight = ParseNumber(a, v.substr(x + 1), 16, 16384);
-        } else {
-            throw std::invalid_argument("unknown option \"" + a + "\" (emberlane sim --help)");
-        }
+    OptionReader r(args, "emberlane sim");
+    while (r.Next()) {
+        if (ReadRunOption(r, o)) continue;
+        if (r.Is("--help") || r.Is("-h")) o.help = true;
+        else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
+        else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
+        else if (r.Is("--input")) o.input = r.Value();
+        else if (r.Is("--trace")) o.trace = r.Value();
+        else if (r.Is("--data")) o.dataDir = r.Value();
+        else if (r.Is("--memory-settings")) o.memorySettings = true;
+        else if (r.Is("--until-input-ends")) o.stopWhenInputEnds = true;
+        else if (r.Is("--screen")) std::tie(o.screenWidth, o.screenHeight) = r.Size(16.0f, 16384.0f);
+        else r.Unknown();
     }
     return o;
 }

@@ -51,16 +51,28 @@ static std::string PayloadJson(const Payload& p) {
     return "null";
 }
 
-Trace::Trace(ember::Engine& engine, std::FILE* out) : engine_(engine), out_(out) {
+Trace::Trace(ember::Engine& engine, std::FILE* out) : out_(out) {
+    HearLog(engine.GetLog());
+    Attach(engine);
+}
+
+Trace::Trace(ember::Log& log, std::FILE* out) : out_(out) { HearLog(log); }
+
+void Trace::HearLog(ember::Log& log) {
+    log_ = &log;
+    log.AddSink([this](ember::LogLevel level, std::string_view text) {
+        Write("log", "\"level\":" + Quote(ember::ToString(level)) + ",\"text\":" + Quote(text));
+    });
+}
+
+void Trace::Attach(ember::Engine& engine) {
+    engine_ = &engine;
     engine.Bus().SetObserver([this](const ember::Message& m) {
         const ember::Component* sender = m.sender.Get();
         Write("message", "\"class\":" + Quote(m.ClassName()) + ",\"type\":" + Quote(m.TypeName()) +
                              ",\"code\":" + std::to_string(m.TypeCode()) + ",\"sender\":" +
                              Quote(sender ? sender->Object().Path() : std::string("none")) +
                              ",\"data\":" + PayloadJson(m.data));
-    });
-    engine.GetLog().AddSink([this](ember::LogLevel level, std::string_view text) {
-        Write("log", "\"level\":" + Quote(ember::ToString(level)) + ",\"text\":" + Quote(text));
     });
     engine.GetAnalytics().SetObserver([this](const ember::AnalyticsEvent& e) {
         if (e.kind == ember::AnalyticsEvent::Kind::Initialize) {
@@ -84,13 +96,15 @@ Trace::Trace(ember::Engine& engine, std::FILE* out) : engine_(engine), out_(out)
 }
 
 Trace::~Trace() {
-    engine_.Bus().SetObserver({});
-    engine_.GetAnalytics().SetObserver({});
-    engine_.Settings().SetWriteObserver({});
-    engine_.Settings().SetDeleteAllObserver({});
-    engine_.GetHaptics().SetObserver({});
-    engine_.SetSceneLoadObserver({});
-    engine_.GetLog().ClearSinks();
+    if (engine_) {
+        engine_->Bus().SetObserver({});
+        engine_->GetAnalytics().SetObserver({});
+        engine_->Settings().SetWriteObserver({});
+        engine_->Settings().SetDeleteAllObserver({});
+        engine_->GetHaptics().SetObserver({});
+        engine_->SetSceneLoadObserver({});
+    }
+    if (log_) log_->ClearSinks();
     std::fflush(out_);
 }
 
@@ -104,7 +118,8 @@ void Trace::EndFrame() {
 }
 
 void Trace::Write(std::string_view kind, const std::string& fields) {
-    const auto& t = engine_.Time();
+    // Before the engine exists it is frame 0 at time 0, as for the first scene's load.
+    const ember::FrameTime t = engine_ ? engine_->Time() : ember::FrameTime{};
     char head[96];
     std::snprintf(head, sizeof head, "{\"frame\":%" PRIu64 ",\"time\":%.6f,\"kind\":", t.frame, t.time);
     line_.assign(head);

@@ -16,6 +16,10 @@ class Trace {
 public:
     // Writes to the given stream, which must outlive the trace.
     Trace(ember::Engine& engine, std::FILE* out);
+    // A trace that hears the log before there is an engine (what the settings store
+    // says while it loads comes at frame 0); Attach hooks up the engine's services.
+    Trace(ember::Log& log, std::FILE* out);
+    void Attach(ember::Engine& engine);
     ~Trace();
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
@@ -33,7 +37,10 @@ public:
     static std::string Number(float v);
 
 private:
-    ember::Engine& engine_;
+    void HearLog(ember::Log& log);
+
+    ember::Engine* engine_ = nullptr;
+    ember::Log* log_ = nullptr;
     std::FILE* out_;
     std::vector<std::pair<std::string, Probe>> probes_;
     std::string line_;

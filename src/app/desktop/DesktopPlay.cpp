@@ -2,12 +2,11 @@
 // is the primary pointer, the keyboard gives the keys the game reads, and the game
 // runs in fixed steps inside the display's own rate.
 #include "app/core/DataFolder.hpp"
-#include "app/core/GameSession.hpp"
+#include "app/core/GameSessionHost.hpp"
 #include "app/desktop/PlayOptions.hpp"
 #include "app/desktop/PngWriter.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
-#include "engine/scene/SceneError.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
 #include "render/gl/Renderer.hpp"
@@ -161,27 +160,30 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         return 0;
     }
 
-    std::vector<ember::InputEvent> script;
+    SessionSetup setup;
+    setup.assets = o.assets;
+    setup.scene = o.scene;
+    setup.startIndex = o.startIndex;
+    setup.seed = o.seed ? *o.seed : std::random_device{}();
+    setup.dt = o.dt;
     if (o.input) {
         try {
-            script = ember::LoadInputScript(*o.input);
+            setup.script = ember::LoadInputScript(*o.input);
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
     }
 
-    ember::Log log;
+    GameSessionHost host;
+    ember::Log& log = host.GetLog();
     log.AddSink(ember::Log::StderrSink());
     const std::filesystem::path folder = UserDataFolder(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return Fail("cannot create the data folder " + folder.string() + ": " + ec.message());
-    ember::FileSettingsStore settings(folder / kSettingsFileName, log);
     LoggedAnalytics analytics(log);
     SilentHaptics haptics;
-    ember::ManualInput manual;
-    ember::ScriptedInput scripted(std::move(script));
-    ember::InputSource& input = o.input ? static_cast<ember::InputSource&>(scripted) : manual;
+    const auto settings = [&](ember::Log& l) { return std::make_unique<ember::FileSettingsStore>(folder / kSettingsFileName, l); };
 
     GlfwSession glfw;
     if (!glfw.ok) return Fail("cannot start GLFW: " + GlfwError());
@@ -201,7 +203,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     glfwSwapInterval(o.frames ? 0 : 1);
 
     WindowInput windowInput;
-    windowInput.manual = o.input ? nullptr : &manual;
+    windowInput.manual = o.input ? nullptr : &host.Pointer();
     glfwGetWindowSize(window, &windowInput.windowWidth, &windowInput.windowHeight);
     glfwSetWindowUserPointer(window, &windowInput);
     glfwSetMouseButtonCallback(window, OnMouseButton);
@@ -217,21 +219,11 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         render::Renderer renderer;
         if (!renderer.Init(std::move(*font), &error)) return Fail("renderer: " + error);
 
-        const uint64_t seed = o.seed ? *o.seed : std::random_device{}();
-        std::unique_ptr<GameSession> session;
-        try {
-            session = std::make_unique<GameSession>(ember::EngineServices{settings, log, analytics, haptics, input}, seed,
-                                                    o.assets);
-        } catch (const ember::SceneError& e) {
-            return Fail(e.what());
-        }
-        ember::Engine& engine = session->Engine();
-        engine.SetFixedDeltaTime(o.dt);
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(window, &fbw, &fbh);
-        engine.SetScreen({static_cast<float>(fbw), static_cast<float>(fbh)});
-        const bool started = o.scene ? session->StartFile(*o.scene) : session->Start(o.startIndex);
-        if (!started) return Fail(engine.LastLoadError().value_or("the scene did not load"));
+        setup.screen = {static_cast<float>(fbw), static_cast<float>(fbh)};
+        if (!host.Open(std::move(setup), {settings, analytics, haptics})) return Fail(host.Error());
+        ember::Engine& engine = host.Engine();
 
         render::FramePacer pacer(o.dt);
         using Clock = std::chrono::steady_clock;
@@ -251,7 +243,8 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
             if (fbw > 0 && fbh > 0) engine.SetScreen({static_cast<float>(fbw), static_cast<float>(fbh)});
             for (int s = 0; s < steps; ++s) {
                 windowInput.FeedStep();
-                engine.Frame(o.dt);
+                // A scene that fails to load is logged and the one in place plays on.
+                (void)host.Step();
             }
             if (fbw > 0 && fbh > 0) renderer.Render(engine.ActiveScene(), fbw, fbh);
             lastStats = renderer.Stats();
@@ -272,7 +265,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
             // Without --frames the picture is of the frame the window closed on.
             if (!WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh))) status = Fail("cannot write " + *o.screenshot);
         }
-        settings.Flush();
+        host.Settings().Flush();
         if (o.stats && frame > 0) {
             std::printf("frames %ld, framebuffer %dx%d\n", frame, fbw, fbh);
             std::printf("last frame: %u draw calls, %u mesh instances, %u triangles, %u glows, %u particles, %u UI quads\n",

@@ -2,22 +2,10 @@
 
 #include "app/core/CommandLine.hpp"
 
-#include <charconv>
 #include <stdexcept>
+#include <tuple>
 
 namespace emberlane {
-
-namespace {
-
-float ParseStep(const std::string& text) {
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !(v >= 0.001f && v <= 0.1f))
-        throw std::invalid_argument("--dt: expected seconds from 0.001 to 0.1, got \"" + text + "\"");
-    return v;
-}
-
-} // namespace
 
 const char* PlayHelp() {
     return R"(emberlane play: open the game window.
@@ -48,32 +36,18 @@ Usage: emberlane play [options]
 PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::string& defaultAssets) {
     PlayOptions o;
     o.assets = defaultAssets;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::invalid_argument(a + ": needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--data") o.dataDir = value();
-        else if (a == "--assets") o.assets = value();
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--start") o.startIndex = ParseWhole<int>(a, value(), 0, 1000);
-        else if (a == "--seed") o.seed = ParseWhole<uint64_t>(a, value(), 0, UINT64_MAX);
-        else if (a == "--input") o.input = value();
-        else if (a == "--dt") o.dt = ParseStep(value());
-        else if (a == "--frames") o.frames = ParseWhole<long>(a, value(), 1, 10'000'000);
-        else if (a == "--screenshot") o.screenshot = value();
-        else if (a == "--stats") o.stats = true;
-        else if (a == "--size") {
-            const std::string& v = value();
-            const auto x = v.find('x');
-            if (x == std::string::npos) throw std::invalid_argument("--size: expected WxH, got \"" + v + "\"");
-            o.width = ParseWhole<int>(a, v.substr(0, x), 64, 8192);
-            o.height = ParseWhole<int>(a, v.substr(x + 1), 64, 8192);
-        } else {
-            throw std::invalid_argument("unknown option \"" + a + "\" (emberlane play --help)");
-        }
+    OptionReader r(args, "emberlane play");
+    while (r.Next()) {
+        if (ReadRunOption(r, o)) continue;
+        if (r.Is("--help") || r.Is("-h")) o.help = true;
+        else if (r.Is("--data")) o.dataDir = r.Value();
+        else if (r.Is("--input")) o.input = r.Value();
+        else if (r.Is("--dt")) o.dt = r.Number(0.001f, 0.1f);
+        else if (r.Is("--frames")) o.frames = r.Whole<long>(1, 10'000'000);
+        else if (r.Is("--screenshot")) o.screenshot = r.Value();
+        else if (r.Is("--stats")) o.stats = true;
+        else if (r.Is("--size")) std::tie(o.width, o.height) = r.Size<int>(64, 8192);
+        else r.Unknown();
     }
     return o;
 }

@@ -7,15 +7,13 @@
 //        page allows for S seconds of game time, the screen the headless runner assumes
 //   --scene FILE --assets DIR --start N                  what to run (default: the build
 //        list's transfer scene from /assets)
-#include "app/core/GameSession.hpp"
-#include "app/core/Trace.hpp"
-#include "app/core/TraceProbes.hpp"
+#include "app/core/CommandLine.hpp"
+#include "app/core/GameSessionHost.hpp"
 #include "app/web/JsTraceStream.hpp"
 #include "app/web/LocalStorageSettingsStore.hpp"
 #include "app/web/WebHaptics.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
-#include "engine/scene/SceneError.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -57,38 +55,24 @@ struct WebOptions {
     float screenWidth = 1080, screenHeight = 1920;
 };
 
-bool ParseNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
-}
-
 // Unknown or malformed options are reported and skipped: the page still plays.
 WebOptions ParseOptions(int argc, char** argv) {
     WebOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        const std::string v = hasValue ? argv[i + 1] : "";
-        double n = 0;
-        if (a == "--replay") {
-            o.replay = true;
-            continue;
+    OptionReader r(std::vector<std::string>(argv + 1, argv + argc), "the page");
+    while (r.Next()) {
+        try {
+            if (r.Is("--seed")) {
+                o.seed = r.Whole<uint64_t>(0, UINT64_MAX);
+                o.seedGiven = true;
+            } else if (ReadRunOption(r, o)) {
+            } else if (r.Is("--replay")) o.replay = true;
+            else if (r.Is("--script")) o.script = r.Value();
+            else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
+            else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
+            else r.Unknown();
+        } catch (const std::invalid_argument& e) {
+            emberlane_report("error", e.what());
         }
-        if (!hasValue) break;
-        ++i;
-        if (a == "--seed") {
-            uint64_t s = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (ec == std::errc() && p == v.data() + v.size()) o.seed = s, o.seedGiven = true;
-            else emberlane_report("error", ("--seed: expected a whole number, got " + v).c_str());
-        } else if (a == "--script") o.script = v;
-        else if (a == "--dt" && ParseNumber(v, n) && n >= 0.0001 && n <= 1) o.dt = static_cast<float>(n);
-        else if (a == "--seconds" && ParseNumber(v, n) && n >= 0 && n <= 36000) o.seconds = static_cast<float>(n);
-        else if (a == "--scene") o.scene = v;
-        else if (a == "--assets") o.assets = v;
-        else if (a == "--start" && ParseNumber(v, n) && n >= 0 && n <= 1000) o.startIndex = static_cast<int>(n);
-        else emberlane_report("error", ("ignored option " + a + " " + v).c_str());
     }
     return o;
 }
@@ -100,15 +84,10 @@ protected:
 
 struct WebApp {
     WebOptions options;
-    ember::Log log;
-    std::unique_ptr<ember::SettingsStore> settings;
     QuietAnalytics analytics;
     WebHaptics haptics;
-    ember::ManualInput touch;
-    std::unique_ptr<ember::ScriptedInput> scripted;
     JsTraceStream traceStream;
-    std::unique_ptr<GameSession> session;
-    std::unique_ptr<Trace> trace;
+    GameSessionHost host;
     render::Renderer renderer;
     render::FramePacer pacer{1.0f / 50.0f};
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -118,6 +97,7 @@ struct WebApp {
     long replayFrames = 0;
     long framesDone = 0;
     bool finished = false;
+    bool started = false; // the session is open
     char statsJson[512] = "{}";
 };
 
@@ -126,7 +106,7 @@ WebApp* app = nullptr;
 void Tick() {
     WebApp& a = *app;
     if (a.finished) return;
-    ember::Engine& engine = a.session->Engine();
+    ember::Engine& engine = a.host.Engine();
     int width = 0, height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
 
@@ -150,11 +130,10 @@ void Tick() {
         if (width > 0 && height > 0) engine.SetScreen({static_cast<float>(width), static_cast<float>(height)});
     }
     for (int s = 0; s < steps; ++s) {
-        engine.Frame(a.options.dt);
-        if (a.trace) a.trace->EndFrame();
+        const bool loaded = a.host.Step();
         ++a.framesDone;
-        if (engine.LastLoadError()) {
-            emberlane_report("error", engine.LastLoadError()->c_str());
+        if (!loaded) {
+            emberlane_report("error", a.host.Error().c_str());
             a.finished = true;
             break;
         }
@@ -180,20 +159,20 @@ extern "C" {
 
 // Pointer events from the page, in viewport units (0..1, y up).
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_down(float x, float y) {
-    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->touch.Press(x, y);
+    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->host.Pointer().Press(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_move(float x, float y) {
-    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->touch.Move(x, y);
+    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->host.Pointer().Move(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_up(float x, float y) {
     if (!emberlane::app || emberlane::app->options.replay) return;
-    emberlane::app->touch.Move(x, y);
-    emberlane::app->touch.Release();
+    emberlane::app->host.Pointer().Move(x, y);
+    emberlane::app->host.Pointer().Release();
 }
 // A key the game reads, by its ember::Key number.
 EMSCRIPTEN_KEEPALIVE void emberlane_key(int key) {
     if (emberlane::app && !emberlane::app->options.replay && key >= 0 && key < static_cast<int>(ember::kKeyCount))
-        emberlane::app->touch.PressKey(static_cast<ember::Key>(key));
+        emberlane::app->host.Pointer().PressKey(static_cast<ember::Key>(key));
 }
 // The page's safe-area insets in CSS pixels, with the CSS size of the canvas; the HUD
 // lays itself out in reference pixels of the default 1080 x 1920 canvas.
@@ -208,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE void emberlane_set_hidden(int hidden) {
     if (emberlane::app->hidden && !hidden) emberlane::app->resumed = true;
     emberlane::app->hidden = hidden != 0;
     // Whatever the game wrote is kept before the tab may be closed.
-    if (hidden && emberlane::app->settings) emberlane::app->settings->Flush();
+    if (hidden && emberlane::app->started) emberlane::app->host.Settings().Flush();
 }
 EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emberlane::app->statsJson : "{}"; }
 // The buttons a player could press now, with their rectangles in viewport units, so a
@@ -216,8 +195,8 @@ EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emb
 EMSCRIPTEN_KEEPALIVE const char* emberlane_buttons() {
     static std::string json;
     json = "[";
-    if (emberlane::app && emberlane::app->session) {
-        const ember::Scene& scene = emberlane::app->session->Engine().ActiveScene();
+    if (emberlane::app && emberlane::app->started) {
+        const ember::Scene& scene = emberlane::app->host.Engine().ActiveScene();
         for (const ember::Button* b : scene.FindAllOfType<ember::Button>()) {
             const auto* rt = b->Object().GetComponent<ember::RectTransform>();
             const ember::Canvas* canvas = rt ? rt->OwningCanvas() : nullptr;
@@ -245,24 +224,25 @@ int main(int argc, char** argv) {
     WebApp& a = *app;
     a.options = ParseOptions(argc, argv);
     const WebOptions& o = a.options;
-    a.log.AddSink([](ember::LogLevel level, std::string_view text) {
+    a.host.GetLog().AddSink([](ember::LogLevel level, std::string_view text) {
         emberlane_report(level == ember::LogLevel::Error ? "error" : "info", std::string(text).c_str());
     });
 
-    std::vector<ember::InputEvent> events;
-    if (o.script) {
+    SessionSetup setup;
+    setup.assets = o.assets;
+    setup.scene = o.scene;
+    setup.startIndex = o.startIndex;
+    setup.dt = o.dt;
+    setup.screen = {o.screenWidth, o.screenHeight};
+    if (o.replay || o.script) {
         try {
-            events = ember::ParseInputScript(*o.script, "script");
+            setup.script = o.script ? ember::ParseInputScript(*o.script, "script") : std::vector<ember::InputEvent>{};
         } catch (const std::exception& e) {
             emberlane_report("error", e.what());
             return 2;
         }
     }
-    const bool scriptedRun = o.replay || o.script.has_value();
-    if (scriptedRun) a.scripted = std::make_unique<ember::ScriptedInput>(std::move(events));
-    // A reproducible run starts from empty settings, as `emberlane sim` does.
-    if (o.replay) a.settings = std::make_unique<ember::MemorySettingsStore>();
-    else a.settings = std::make_unique<LocalStorageSettingsStore>();
+    setup.trace = a.traceStream.File();
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -286,31 +266,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const uint64_t seed = o.seedGiven ? o.seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
-    ember::InputSource& input = a.scripted ? static_cast<ember::InputSource&>(*a.scripted) : a.touch;
-    try {
-        a.session = std::make_unique<GameSession>(ember::EngineServices{*a.settings, a.log, a.analytics, a.haptics, input},
-                                                  seed, o.assets);
-    } catch (const ember::SceneError& e) {
-        emberlane_report("error", e.what());
+    setup.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+    // A reproducible run starts from empty settings, as `emberlane sim` does.
+    const bool replay = o.replay;
+    const auto settings = [replay](ember::Log&) -> std::unique_ptr<ember::SettingsStore> {
+        if (replay) return std::make_unique<ember::MemorySettingsStore>();
+        return std::make_unique<LocalStorageSettingsStore>();
+    };
+    if (!a.host.Open(std::move(setup), {settings, a.analytics, a.haptics})) {
+        emberlane_report("error", a.host.Error().c_str());
         return 2;
     }
-    ember::Engine& engine = a.session->Engine();
-    engine.SetScreen({o.screenWidth, o.screenHeight});
-    engine.SetFixedDeltaTime(o.dt);
+    a.started = true;
     a.pacer = render::FramePacer(o.dt);
-    if (a.traceStream.File()) {
-        a.trace = std::make_unique<Trace>(engine, a.traceStream.File());
-        AddGameTraceProbes(*a.trace, engine);
-    }
-    const bool started = o.scene ? a.session->StartFile(*o.scene) : a.session->Start(o.startIndex);
-    if (!started) {
-        emberlane_report("error", engine.LastLoadError().value_or("the scene did not load").c_str());
-        return 2;
-    }
-    a.replayFrames = std::lround(static_cast<double>(o.seconds) / static_cast<double>(o.dt));
+    a.replayFrames = a.host.StepsIn(o.seconds);
     a.lastMs = emscripten_get_now();
-    emberlane_report("ready", std::to_string(seed).c_str());
+    emberlane_report("ready", std::to_string(a.host.Seed()).c_str());
     emscripten_set_main_loop(Tick, 0, false);
     return 0;
 }
