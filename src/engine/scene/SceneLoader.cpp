@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/JsonText.hpp"
+#include "engine/scene/TrackPlacement.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,7 @@ struct SceneLoader::Impl {
     };
     std::vector<ParentLink> parentLinks;
     int prefabDepth = 0;
+    TrackPlacements track{};
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) {
         throw SceneError(file + ": " + where + ": " + what);
@@ -265,7 +267,7 @@ struct SceneLoader::Impl {
     GameObject& Build(const json& j, const std::string& where, Transform* parent, GameObject* context) {
         if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
         if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
-        CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children"});
+        CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
             Fail(where + "/name", "every object needs a non-empty name");
         const std::string name = j["name"].get<std::string>();
@@ -280,6 +282,7 @@ struct SceneLoader::Impl {
             parentLinks.push_back({&o, j["parent"].get<std::string>(), where + "/parent" + Label(o)});
         }
         ApplyPose(o, j, where);
+        track.Record(o, j, file, where, context != nullptr);
         if (j.contains("components")) AddComponents(o, j["components"], where + "/components", context);
         if (j.contains("children")) {
             const json& ch = j["children"];
@@ -291,7 +294,7 @@ struct SceneLoader::Impl {
     }
 
     GameObject& BuildPrefabInstance(const json& j, const std::string& where, Transform* parent, GameObject* context) {
-        CheckKeys(*this, j, where, {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides"});
+        CheckKeys(*this, j, where, {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides", "lane", "side", "at"});
         if (!j["prefab"].is_string()) Fail(where + "/prefab", "expected a prefab name, got " + Describe(j["prefab"]));
         const std::string prefab = j["prefab"].get<std::string>();
         if (++prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
@@ -331,6 +334,7 @@ struct SceneLoader::Impl {
             parentLinks.push_back({root, j["parent"].get<std::string>(), where + "/parent" + Label(*root)});
         }
         ApplyPose(*root, j, where);
+        track.Record(*root, j, file, where, context != nullptr);
         if (j.contains("overrides")) ApplyOverrides(*root, j["overrides"], where + "/overrides", context);
         return *root;
     }
@@ -552,7 +556,7 @@ LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& fi
     }
     if (!j.is_object()) throw SceneError(file + ": /: expected a scene object, got " + Describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects" && it.key() != "look")
+        if (it.key() != "name" && it.key() != "objects" && it.key() != "look" && it.key() != "track")
             throw SceneError(file + ": /" + it.key() + ": unknown key \"" + it.key() + "\"");
     if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(file + ": /objects: expected a list of objects");
 
@@ -564,6 +568,7 @@ LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& fi
     for (std::size_t i = 0; i < objs.size(); ++i) impl.Build(objs[i], "/objects/" + std::to_string(i), nullptr, nullptr);
     impl.LinkParents();
     impl.ResolveRefs();
+    impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file);
     out.objects = impl.TakeOrdered();
     return out;
 }
