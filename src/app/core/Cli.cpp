@@ -1,8 +1,11 @@
 #include "app/core/Cli.hpp"
 
+#include "app/autoplay/AutoplayCommand.hpp"
+#include "app/autoplay/LevelReport.hpp"
 #include "app/core/LevelChecker.hpp"
 #include "app/core/SimRunner.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -25,6 +28,9 @@ const char* kUsage = R"(emberlane: a lane runner with a living flame.
   emberlane play [options]   open the game window (emberlane play --help)
   emberlane sim [options]    play a level headless and write a trace (emberlane sim --help)
   emberlane check [SCENE...] load scenes as the game does and list every problem
+  emberlane check --play     play every level with the autopilot and print the level report
+  emberlane autoplay [opts]  the autopilot plays a level and writes its input script
+                             (emberlane autoplay --help)
 )";
 
 std::string DefaultAssets() {
@@ -57,6 +63,9 @@ int RunCli(int argc, char** argv) {
         return RunSim(options);
     }
     if (command == "play") return RunPlay(args, DefaultAssets());
+    if (command == "autoplay") return RunAutoplay(args, DefaultAssets());
+    if (command == "check" && std::find(args.begin(), args.end(), "--play") != args.end())
+        return RunLevelReport(args, DefaultAssets());
     if (command == "check") return RunCheck(args, DefaultAssets());
     std::fprintf(stderr, "emberlane: unknown command \"%s\" (emberlane --help)\n", command.c_str());
     return 2;

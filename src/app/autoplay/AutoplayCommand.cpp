@@ -1,0 +1,120 @@
+#include "app/autoplay/AutoplayCommand.hpp"
+
+#include "app/autoplay/LevelRun.hpp"
+#include "app/core/CommandLine.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace emberlane {
+
+const char* AutoplayHelp() {
+    return R"(emberlane autoplay: the autopilot plays a level headless, through the pointer.
+
+Usage: emberlane autoplay (--scene FILE | --level N) [options]
+
+  --scene FILE     play this scene file (prefabs come from the asset folder)
+  --level N        play build index N of the build list (default 1)
+  --assets DIR     asset folder (default: the game's own; also EMBERLANE_ASSETS)
+  --seed N         seed of the game's random numbers (default 1)
+  --dt SECONDS     fixed frame step (default 0.02)
+  --seconds S      give up after this much game time (default 300)
+  --script FILE    write the input script it played ("-" for standard output)
+  --trace FILE     write the trace of the run as JSON lines
+  --no-swipes      tap to start (and play the finish) but never swipe
+  --help           this text
+
+It plays like a person: it decides about an object at least 0.35 s before reaching it,
+swipes at least 0.25 s apart and taps the finish no faster than five times a second.
+It prints the outcome and the replay command: `emberlane sim` with the same scene,
+seed, step and seconds, --memory-settings and --input SCRIPT gives the same trace.
+Exit status: 0 when the level was won, 1 when not, 2 for a bad argument or scene.
+)";
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f && f != stdout) std::fclose(f);
+    }
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "emberlane autoplay: %s\n", message.c_str());
+    return 2;
+}
+
+} // namespace
+
+int RunAutoplay(const std::vector<std::string>& args, const std::string& assets) {
+    LevelRunSetup setup;
+    setup.assets = assets;
+    std::optional<std::string> scriptFile, traceFile;
+    try {
+        OptionReader r(args, "emberlane autoplay");
+        while (r.Next()) {
+            if (r.Is("--help") || r.Is("-h")) {
+                std::fputs(AutoplayHelp(), stdout);
+                return 0;
+            } else if (r.Is("--scene")) setup.scene = r.Value();
+            else if (r.Is("--level")) setup.buildIndex = r.Whole<int>(1, 1000);
+            else if (r.Is("--assets")) setup.assets = r.Value();
+            else if (r.Is("--seed")) setup.seed = r.Whole<uint64_t>(0, UINT64_MAX);
+            else if (r.Is("--dt")) setup.dt = r.Number(0.001f, 0.1f);
+            else if (r.Is("--seconds")) setup.maxSeconds = r.Number(1, 3600);
+            else if (r.Is("--script")) scriptFile = r.Value();
+            else if (r.Is("--trace")) traceFile = r.Value();
+            else if (r.Is("--no-swipes")) setup.pilot.swipes = false;
+            else r.Unknown();
+        }
+    } catch (const std::invalid_argument& e) {
+        return Fail(e.what());
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> trace;
+    if (traceFile) {
+        trace.reset(*traceFile == "-" ? stdout : std::fopen(traceFile->c_str(), "wb"));
+        if (!trace) return Fail("--trace: cannot write " + *traceFile);
+        setup.trace = trace.get();
+    }
+    const LevelRunResult run = PlayLevel(setup);
+    trace.reset();
+    if (run.outcome == LevelRunResult::Outcome::Failed) return Fail(run.error);
+
+    const std::string where = setup.scene ? "--scene " + *setup.scene : "--start " + std::to_string(setup.buildIndex);
+    const std::string played = setup.scene ? "--scene " + *setup.scene : "--level " + std::to_string(setup.buildIndex);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(run.ranSeconds));
+    char dt[32];
+    std::snprintf(dt, sizeof dt, "%.9g", static_cast<double>(setup.dt));
+    const std::string header = "# Played by the autopilot: emberlane autoplay " + played + " --seed " +
+                               std::to_string(setup.seed) + "\n# Replay: emberlane sim " + where + " --seed " +
+                               std::to_string(setup.seed) + " --dt " + dt + " --seconds " + seconds +
+                               " --memory-settings --input SCRIPT\n";
+    if (scriptFile) {
+        if (*scriptFile == "-") {
+            std::fputs((header + run.script).c_str(), stdout);
+        } else {
+            std::ofstream out(*scriptFile, std::ios::binary);
+            out << header << run.script;
+            if (!out) return Fail("--script: cannot write " + *scriptFile);
+        }
+    }
+    const auto& s = run.stats;
+    std::FILE* report = scriptFile && *scriptFile == "-" ? stderr : stdout;
+    char window[32] = "none";
+    if (std::isfinite(s.tightestWindow)) std::snprintf(window, sizeof window, "%.2f s", static_cast<double>(s.tightestWindow));
+    std::fprintf(report, "%s in %.1f s: lowest fire %.2f, tightest window %s, %d hits, %d swipes, %d taps\n",
+                 OutcomeName(run.outcome), static_cast<double>(run.levelSeconds), static_cast<double>(s.lowestFire),
+                 window, run.hits, s.swipes, s.taps);
+    std::fprintf(report, "replay: emberlane sim %s --seed %llu --dt %s --seconds %s --memory-settings --input %s\n",
+                 where.c_str(), static_cast<unsigned long long>(setup.seed), dt, seconds,
+                 scriptFile && *scriptFile != "-" ? scriptFile->c_str() : "SCRIPT");
+    return run.outcome == LevelRunResult::Outcome::Won ? 0 : 1;
+}
+
+} // namespace emberlane
