@@ -85,11 +85,11 @@ bool Engine::LoadSceneFile(const std::string& path, int buildIndex) {
     return true;
 }
 
-Subscription Component::StartRoutine(Routine routine) {
+Subscription Component::StartRoutine(Routine routine, BoundTo bound) {
     if (!IsAlive() || !object_ || !object_->ActiveInHierarchy()) return {};
-    Subscription s = Engine::Current().Routines().Start(std::move(routine));
-    routines_.Add(s);
-    return s;
+    // In the bag before the first step: that step may deactivate or destroy this very
+    // component, and nothing may be written here after it.
+    return Engine::Current().Routines().Start(std::move(routine), std::move(bound), routines_);
 }
 
 } // namespace ember

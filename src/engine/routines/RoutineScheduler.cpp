@@ -1,5 +1,7 @@
 #include "engine/routines/RoutineScheduler.hpp"
 
+#include "engine/reactive/SubscriptionBag.hpp"
+
 #include <algorithm>
 
 namespace ember {
@@ -25,6 +27,9 @@ bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept 
     chain->current = child;
     child.resume();
     if (!child.done()) return true; // it waits: the scheduler resumes it, then us
+    // It ended the chain (its host went away, a bound object was destroyed): stay
+    // suspended so the scheduler ends the chain before the awaiting routine goes on.
+    if (!chain->MayStep()) return true;
     chain->current = parent;
     return false; // finished at once: carry on in the same step
 }
@@ -40,19 +45,34 @@ void RoutineScheduler::EndAll() {
     }
 }
 
-Subscription RoutineScheduler::Start(Routine routine) {
+std::shared_ptr<detail::RoutineState> RoutineScheduler::Create(Routine routine, BoundTo bound) {
     auto state = std::allocate_shared<detail::RoutineState>(FramePoolAllocator<detail::RoutineState>());
     state->scheduler = this;
     state->root = routine.Release();
-    if (!state->root) {
+    state->bound = std::move(bound);
+    if (!state->root || !state->bound.AllAlive()) {
         state->End();
-        return Subscription(state);
+        state->DestroyFrame();
+        return state;
     }
     state->root.promise().state = state.get();
     state->current = state->root;
     routines_.push_back(state);
-    Resume(*state);
+    return state;
+}
+
+Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
+    auto state = Create(std::move(routine), std::move(bound));
+    if (state->HasFrame()) Resume(*state);
     return Subscription(state);
+}
+
+Subscription RoutineScheduler::Start(Routine routine, BoundTo bound, SubscriptionBag& host) {
+    auto state = Create(std::move(routine), std::move(bound));
+    Subscription s(state);
+    host.Add(s); // ends it at once if the bag is already disposed
+    if (state->HasFrame() && state->IsLive()) Resume(*state);
+    return s;
 }
 
 void RoutineScheduler::Resume(detail::RoutineState& state) {
@@ -61,13 +81,13 @@ void RoutineScheduler::Resume(detail::RoutineState& state) {
     state.current.resume();
     // A routine that finished hands the step back to the one awaiting it, which goes
     // on until it too waits or ends.
-    while (state.HasFrame() && state.IsLive() && state.current.done() && state.current.promise().continuation) {
+    while (state.HasFrame() && state.MayStep() && state.current.done() && state.current.promise().continuation) {
         state.current = state.current.promise().continuation;
         state.current.resume();
     }
     state.running = false;
     if (!state.HasFrame()) return;
-    if (state.root.done() || !state.IsLive()) {
+    if (state.root.done() || !state.MayStep()) {
         state.End();
         state.DestroyFrame();
     }
@@ -82,6 +102,12 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
     for (std::size_t i = 0; i < count; ++i) {
         std::shared_ptr<detail::RoutineState> s = routines_[i]; // keep alive while it runs
         if (!s->IsLive() || !s->HasFrame()) continue;
+        if (!s->bound.AllAlive()) {
+            // A bound object is gone: end here, before the routine could touch it.
+            s->End();
+            s->DestroyFrame();
+            continue;
+        }
         bool ready = false;
         switch (s->wait.kind) {
         case Routine::WaitRequest::Kind::None: ready = true; break;

@@ -1,9 +1,11 @@
 #pragma once
 // Runs started routines once per frame in the order they were started. Used directly
 // it is the shared runner (routines that outlive their starter); components and bags
-// host routines by keeping the Subscription that Start returns.
+// host routines by keeping the Subscription that Start returns. Any routine may be
+// bound to the objects it acts on (see Timeline.hpp) and then ends with them.
 #include "engine/reactive/Subscription.hpp"
 #include "engine/routines/Routine.hpp"
+#include "engine/routines/Timeline.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@ struct RoutineState final : SubscriptionNode {
     Routine::Handle root{};
     Routine::Handle current{}; // the innermost routine of the chain, resumed next
     Routine::WaitRequest wait{};
+    BoundTo bound{};
     uint64_t waitFrame = 0;
     double waitStart = 0;
     bool running = false;
@@ -30,6 +33,8 @@ struct RoutineState final : SubscriptionNode {
         current = {};
     }
     bool HasFrame() const { return static_cast<bool>(root); }
+    // Live and every bound object still there: the chain may take another step.
+    bool MayStep() const { return IsLive() && bound.AllAlive(); }
 
 protected:
     void OnEnd() override {
@@ -47,8 +52,14 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
-    // Runs the first step now and returns a handle that ends the routine.
-    Subscription Start(Routine routine);
+    // Runs the first step now and returns a handle that ends the routine. A bound
+    // routine ends, without another step, once any bound object is destroyed; bound to
+    // something already gone, it never starts.
+    Subscription Start(Routine routine, BoundTo bound = {});
+    // Hosted in a bag: the subscription is in the bag before the first step runs, so a
+    // first step that clears the bag ends the routine, and one that destroys the bag's
+    // owner leaves nothing to write into it afterwards.
+    Subscription Start(Routine routine, BoundTo bound, SubscriptionBag& host);
 
     // The frame has begun: routines started from now on (in trigger handlers, updates,
     // message handlers) wait from this frame, not from the last one stepped.
@@ -68,6 +79,7 @@ public:
 private:
     friend struct Routine::promise_type;
     void Resume(detail::RoutineState& state);
+    std::shared_ptr<detail::RoutineState> Create(Routine routine, BoundTo bound);
 
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     uint64_t frame_ = 0;

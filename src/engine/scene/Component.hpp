@@ -6,6 +6,7 @@
 // object is deactivated.
 #include "engine/reactive/SubscriptionBag.hpp"
 #include "engine/routines/Routine.hpp"
+#include "engine/routines/Timeline.hpp"
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/Ref.hpp"
 
@@ -58,8 +59,9 @@ public:
     T* GetComponent() const;
 
     // Starts a routine hosted on this component: its first step runs now; it stops
-    // when the object is deactivated or destroyed. An inactive object starts nothing.
-    Subscription StartRoutine(Routine routine);
+    // when the object is deactivated or destroyed, or when anything in `bound` is
+    // destroyed. An inactive object starts nothing.
+    Subscription StartRoutine(Routine routine, BoundTo bound = {});
     void StopAllRoutines() { routines_.Clear(); }
 
     SubscriptionBag& OwnedSubscriptions() { return owned_; }
