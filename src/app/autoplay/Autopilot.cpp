@@ -1,5 +1,6 @@
 #include "app/autoplay/Autopilot.hpp"
 
+#include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 #include "game/run/InputManager.hpp"
 #include "game/run/Positioneer.hpp"
@@ -57,7 +58,55 @@ std::string Number(float v) {
     return buf;
 }
 
+// A float field of a component, read through its field declaration: how the autopilot
+// sees the finish mini-game's progress (the height of the finish lantern).
+class FloatReader final : public ember::FieldVisitor {
+public:
+    explicit FloatReader(std::string_view name) : name_(name) {}
+    std::optional<float> value;
+    void Visit(std::string_view name, ember::FieldRef field) override {
+        if (name != name_) return;
+        if (float* const* f = std::get_if<float*>(&field)) value = **f;
+    }
+
+private:
+    std::string_view name_;
+};
+
+std::optional<float> FinishProgress(const ember::Scene& scene) {
+    for (const auto& o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components()) {
+            if (c->TypeName() != "Finisher") continue;
+            FloatReader reader("_currentDecayProgress");
+            c->VisitFields(reader);
+            return reader.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The mini-game's progress burns down and each tap lifts it; tapping whenever it sinks
+// below this keeps it well away from both ends.
+constexpr float kFinishTapBelow = 0.45f;
+
 } // namespace
+
+void Autopilot::Listen(ember::Engine& engine) {
+    listening_ = true;
+    engine.Bus()
+        .Receive<GameMessage>()
+        .Subscribe([this](const GameMessage& m) {
+            if (m.type == GameMessage::Type::FINISH_GAME_START) finishStarted_ = true;
+            if (m.type == GameMessage::Type::FINISH_GAME_FINISH) finishDecided_ = true;
+        })
+        .AddTo(ears_);
+}
+
+void Autopilot::PlayFinish(ember::Engine& engine, ember::ManualInput& pointer, double t) {
+    const std::optional<float> progress = FinishProgress(engine.ActiveScene());
+    if (progress && *progress < kFinishTapBelow && t - lastTap_ >= options_.tapGap) Tap(pointer, t);
+}
 
 void Autopilot::Press(ember::ManualInput& pointer, double t, float x, float y) {
     pointer.Press(x, y);
@@ -102,6 +151,11 @@ void Autopilot::BeforeFrame(ember::Engine& engine, ember::ManualInput& pointer, 
     case Gesture::None: break;
     }
 
+    if (!listening_) Listen(engine);
+    if (finishStarted_) {
+        if (!finishDecided_) PlayFinish(engine, pointer, t);
+        return;
+    }
     ember::Scene& scene = engine.ActiveScene();
     if (mapScene_ != &scene || mapSceneName_ != scene.Name() || !map_) {
         map_ = TrackMap::Read(scene);

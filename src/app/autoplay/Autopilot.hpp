@@ -12,6 +12,7 @@
 #include "app/autoplay/TrackMap.hpp"
 #include "engine/Engine.hpp"
 #include "engine/platform/Input.hpp"
+#include "engine/reactive/SubscriptionBag.hpp"
 
 #include <limits>
 #include <optional>
@@ -59,7 +60,9 @@ private:
     void Tap(ember::ManualInput& pointer, double t);
     void Swipe(ember::ManualInput& pointer, double t, int direction);
 
+    void Listen(ember::Engine& engine);
     bool PlanSwipe(ember::Engine& engine, double t, int* direction);
+    void PlayFinish(ember::Engine& engine, ember::ManualInput& pointer, double t);
     void TrackWindow(int lane, int target, float flame, float speed, float rowBegin);
 
     Options options_;
@@ -73,6 +76,10 @@ private:
     double lastSwipe_ = -1e9;
     double lastTap_ = -1e9;
     double promptSeen_ = -1; // when the tutorial prompt was first seen, -1 when none
+    bool listening_ = false;
+    bool finishStarted_ = false; // the flame has flown to the finish lantern
+    bool finishDecided_ = false;
+    ember::SubscriptionBag ears_;
 };
 
 } // namespace emberlane

@@ -44,19 +44,39 @@ std::string Pad(const std::string& s, std::size_t width) { return s.size() >= wi
 } // namespace
 
 std::string FormatLevelReport(const std::vector<LevelReportRow>& rows, bool markdown) {
-    const std::vector<std::string> heads{"level", "scene", "autopilot", "lowest fire", "tightest window (s)",
+    const std::vector<std::string> heads{"level", "name", "autopilot", "lowest fire", "tightest window (s)",
                                          "coins", "length (s)", "without swipes", "check"};
     std::vector<std::vector<std::string>> cells;
     for (const auto& r : rows) {
         const auto& p = r.played;
-        std::string scene = r.scene;
-        if (const auto slash = scene.rfind('/'); slash != std::string::npos) scene = scene.substr(slash + 1);
-        cells.push_back({std::to_string(r.buildIndex), scene, OutcomeName(p.outcome), Fixed(p.stats.lowestFire, 2),
+        cells.push_back({std::to_string(r.buildIndex), p.sceneName, OutcomeName(p.outcome), Fixed(p.stats.lowestFire, 2),
                          Fixed(p.stats.tightestWindow, 2), std::to_string(p.coinsTaken) + " of " + std::to_string(p.coinsPlaced),
                          Fixed(p.levelSeconds, 1), OutcomeName(r.noSwipes.outcome), r.Passes() ? "ok" : "FAILS"});
     }
     std::string out;
     if (markdown) {
+        out += R"(# The levels
+
+Made by `build/debug/emberlane check --play --markdown > docs/levels.md`: do not edit
+it by hand. A test runs the command and compares its output with this page, so the
+page always tells how the shipped levels play.
+
+Every level of the build list is played twice, headless, with seed 1. The autopilot
+plays it as a person would, through the pointer only: it decides about an object at
+least 0.35 s before reaching it, swipes at least 0.25 s apart and taps the finish
+no faster than five times a second. The second run taps to start and plays the
+finish the same way but never swipes. A level passes ("ok") when the autopilot wins
+it and the run without swipes does not.
+
+- **lowest fire**: the lowest fire value of the autopilot's run after the start.
+- **tightest window**: over the autopilot's swipes, the shortest time between the
+  moment the swipe became necessary (the flame had passed the last object on its
+  lane or on the lane it moves to) and the last moment it still works (the object
+  it is for is half a lane hop away).
+- **coins**: coins the autopilot took, of those placed.
+- **length**: seconds from the start to the finish.
+
+)";
         auto line = [&](const std::vector<std::string>& v) {
             out += "|";
             for (const auto& c : v) out += " " + c + " |";

@@ -59,6 +59,7 @@ LevelRunResult PlayLevel(const LevelRunSetup& setup) {
         return result;
     }
     ember::Engine& engine = host.Engine();
+    result.sceneName = engine.ActiveScene().Name();
 
     // What the run needs to know of its course, heard rather than asked for.
     std::optional<double> startedAt, finishReached, decidedAt;

@@ -25,6 +25,7 @@ struct LevelRunResult {
     enum class Outcome { Won, Lost, NoFinish, TimedOut, Failed };
     Outcome outcome = Outcome::Failed;
     std::string error;          // why it Failed (a scene that does not load)
+    std::string sceneName;      // the level's own name, as its scene file gives it
     Autopilot::Stats stats;
     float levelSeconds = 0;     // from the start to the finish (or to the loss)
     int coinsPlaced = 0;
