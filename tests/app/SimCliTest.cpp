@@ -40,6 +40,8 @@ TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
          "bad_script.txt:1:"},
         {{"sim", "--scene", kData + "/scenes/swipe_input.json", "--trace", (dir / "no/such/dir/t.jsonl").string()},
          "--trace: cannot write"},
+        {{"sim", "--watch", "Canvas/Level"}, "--watch: needs --trace"},
+        {{"sim", "--trace", "-", "--watch", "Canvas/Level:colour"}, "--watch: unknown \"colour\""},
         {{"bounce"}, "unknown command \"bounce\""},
     };
     for (const auto& c : cases) {
@@ -53,7 +55,7 @@ TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
 TEST(SimCliTest, HelpExplainsTheOptions) {
     const auto r = ember::test::RunProcess(kBin, {"sim", "--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--scene", "--seed", "--dt", "--seconds", "--input", "--trace", "swipe"})
+    for (const char* option : {"--scene", "--seed", "--dt", "--seconds", "--input", "--trace", "swipe", "--watch"})
         EXPECT_THAT(r.out, HasSubstr(option));
 }
 

@@ -30,6 +30,17 @@ Usage: emberlane sim [options]
   --trace FILE       write the trace as JSON lines ("-" for standard output):
                      messages, log lines, analytics, settings writes, scene loads,
                      haptics and per-frame probes such as the fire value
+  --watch PATH[:what,...]
+                     also record what the player sees of the object at this scene
+                     path, in each frame where it changed ("kind":"watch"); what is
+                     any of: position, rotation, scale (local; rotation in Euler
+                     degrees), world (position), active (its own flag), text (a
+                     label's), alpha (an image's, else a label's), value (a
+                     slider's), animator (parameters as they are set: a bool's
+                     value, a trigger's "set"/"reset"), or Class.field for any
+                     serialized number, flag, text, vector, colour or choice.
+                     Without a list: everything the object has. May be repeated;
+                     needs --trace. Example: --watch Canvas/Fader:alpha,active
   --data DIR         folder for the stored settings (default: a fresh temporary
                      folder, so a run never touches a player's progress)
   --memory-settings  keep the settings in memory only
@@ -54,9 +65,11 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
         else if (r.Is("--data")) o.dataDir = r.Value();
         else if (r.Is("--memory-settings")) o.memorySettings = true;
         else if (r.Is("--until-input-ends")) o.stopWhenInputEnds = true;
+        else if (r.Is("--watch")) o.watches.push_back(ParseWatch(r.Value()));
         else if (r.Is("--screen")) std::tie(o.screenWidth, o.screenHeight) = r.Size(16.0f, 16384.0f);
         else r.Unknown();
     }
+    if (!o.watches.empty() && !o.trace) throw std::invalid_argument("--watch: needs --trace");
     return o;
 }
 

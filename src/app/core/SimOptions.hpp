@@ -1,5 +1,7 @@
 #pragma once
 // Options of `emberlane sim`, parsed from the command line.
+#include "app/core/TraceWatch.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct SimOptions {
     std::optional<std::string> dataDir;  // settings folder; default: a fresh temporary one
     bool memorySettings = false;         // keep settings in memory only
     bool stopWhenInputEnds = false;
+    std::vector<WatchSpec> watches;      // extra trace records of named objects
     float screenWidth = 1080, screenHeight = 1920;
     bool help = false;
 };

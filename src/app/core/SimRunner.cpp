@@ -35,6 +35,7 @@ int RunSim(const SimOptions& o) {
     setup.seed = o.seed;
     setup.dt = o.dt;
     setup.screen = {o.screenWidth, o.screenHeight};
+    setup.watches = o.watches;
     setup.script.emplace(); // a run is always scripted, if only by the empty script
     if (o.input) {
         try {

@@ -8,8 +8,8 @@ namespace emberlane {
 
 using ember::Payload;
 
-std::string Trace::Quote(std::string_view text) {
-    std::string out = "\"";
+void Trace::AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         switch (c) {
         case '"': out += "\\\""; break;
@@ -27,14 +27,26 @@ std::string Trace::Quote(std::string_view text) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
-std::string Trace::Number(float v) {
+std::string Trace::Quote(std::string_view text) {
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
+}
+
+void Trace::AppendNumber(std::string& out, float v) {
     // Nine significant digits identify a float exactly, the same in every build.
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
+    out += buf;
+}
+
+std::string Trace::Number(float v) {
+    std::string out;
+    AppendNumber(out, v);
+    return out;
 }
 
 static std::string PayloadJson(const Payload& p) {

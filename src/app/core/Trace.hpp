@@ -35,6 +35,9 @@ public:
 
     static std::string Quote(std::string_view text);
     static std::string Number(float v);
+    // The same, appended: no allocation once out has room.
+    static void AppendQuoted(std::string& out, std::string_view text);
+    static void AppendNumber(std::string& out, float v);
 
 private:
     void HearLog(ember::Log& log);
