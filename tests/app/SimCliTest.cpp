@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -98,6 +100,49 @@ TEST(CheckCliTest, ListsEveryProblemOfEveryScene) {
 } // namespace
 
 namespace {
+
+// A run whose progress would not be saved says so and fails, instead of finishing
+// as if all were well.
+TEST(SimCliTest, ADataFolderThatCannotKeepProgressFailsTheRunAndSaysWhere) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "a_file") << "not a folder";
+    std::filesystem::create_directories(dir / "read_only");
+    std::filesystem::permissions(dir / "read_only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // Root writes through permission bits; /proc refuses new files to everyone.
+    const std::string readOnly = ::geteuid() == 0 ? "/proc" : (dir / "read_only").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir / "a_file").string(), "--data: " + (dir / "a_file").string() + " is not a folder"},
+        {"/dev/null", "--data: /dev/null is not a folder"},
+        {(dir / "a_file/below").string(), "--data: the folder " + (dir / "a_file/below").string() + " cannot be made"},
+        {readOnly, "--data: the folder " + readOnly + " cannot be written"},
+    };
+    for (const auto& [data, reason] : cases) {
+        SCOPED_TRACE(data);
+        const auto r = ember::test::RunProcess(kBin, {"sim", "--assets", kData + "/flow_chain", "--data", data, "--input",
+                                                      kData + "/flow_next.txt", "--seconds", "2.5"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, HasSubstr(reason));
+        EXPECT_THAT(r.err, HasSubstr("so progress cannot be saved"));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "read_only/settings.json"));
+    std::filesystem::permissions(dir / "read_only", std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimCliTest, TheTraceHearsWhatTheSettingsStoreSaysWhileItLoads) {
+    const auto dir = ember::test::TempDir();
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data/settings.json") << "{ torn";
+    const auto r = ember::test::RunProcess(kBin, {"sim", "--data", (dir / "data").string(), "--seconds", "0.1", "--trace",
+                                                  (dir / "trace.jsonl").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string trace = Slurp(dir / "trace.jsonl");
+    const auto first = trace.substr(0, trace.find('\n'));
+    EXPECT_THAT(first, HasSubstr(R"({"frame":0,"time":0.000000,"kind":"log","level":"error","text":"Settings file )"));
+    EXPECT_THAT(first, HasSubstr("is unusable"));
+    std::filesystem::remove_all(dir);
+}
 
 TEST(SimCliTest, ARunWithoutADataFolderLeavesNoTemporaryFolderBehind) {
     const auto tmp = ember::test::TempDir();

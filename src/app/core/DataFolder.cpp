@@ -1,7 +1,10 @@
 #include "app/core/DataFolder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 namespace emberlane {
@@ -19,6 +22,29 @@ std::filesystem::path FreshTemporaryFolder() {
     std::string templ = (std::filesystem::temp_directory_path() / "emberlane-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary folder in " + templ);
     return templ;
+}
+
+std::optional<std::string> DataFolderProblem(const std::filesystem::path& folder) {
+    const std::string name = folder.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        return name + " is not a folder";
+    if (!std::filesystem::exists(status)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return "the folder " + name + " cannot be made (" + ec.message() + ")";
+    }
+    // Permission bits alone do not tell (root ignores them, a read-only mount does
+    // not show in them): try what a save does.
+    std::string scratch = (folder / ".emberlane-write-check-XXXXXX").string();
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) {
+        const int error = errno;
+        return "the folder " + name + " cannot be written (" + std::strerror(error) + ")";
+    }
+    ::close(fd);
+    ::unlink(scratch.c_str());
+    return std::nullopt;
 }
 
 } // namespace emberlane

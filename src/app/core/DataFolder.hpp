@@ -11,6 +11,10 @@ namespace emberlane {
 
 std::filesystem::path UserDataFolder(const std::optional<std::string>& flag);
 std::filesystem::path FreshTemporaryFolder();
+// Makes the folder when it is missing and checks that progress can be written there
+// by writing (and removing) a scratch file: empty when it can, else why not, naming
+// the folder ("/dev/null is not a folder"). A file, a device or a folder that refuses writes is no place for progress.
+std::optional<std::string> DataFolderProblem(const std::filesystem::path& folder);
 inline constexpr const char* kSettingsFileName = "settings.json";
 
 } // namespace emberlane

@@ -61,6 +61,9 @@ int RunSim(const SimOptions& o) {
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
+        // A run whose progress would silently not be saved is no run to report as done.
+        if (const auto problem = DataFolderProblem(folder))
+            return Fail((o.dataDir ? "--data: " : "") + *problem + ", so progress cannot be saved");
     }
 
     std::unique_ptr<std::FILE, FileCloser> traceFile;

@@ -7,6 +7,7 @@
 #include "app/desktop/PngWriter.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
 #include "render/gl/Renderer.hpp"
@@ -178,12 +179,19 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     ember::Log& log = host.GetLog();
     log.AddSink(ember::Log::StderrSink());
     const std::filesystem::path folder = UserDataFolder(o.dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return Fail("cannot create the data folder " + folder.string() + ": " + ec.message());
+    // The game still plays without a place to save; the player hears so at once,
+    // not after a level's progress was lost.
+    const auto problem = DataFolderProblem(folder);
+    if (problem) log.Error("Progress will not be saved: " + *problem);
+    // Without a folder there is nothing to read either; a folder that refuses writes
+    // may still hold the progress to play on from.
+    const bool noFolder = problem && !std::filesystem::is_directory(folder);
     LoggedAnalytics analytics(log);
     SilentHaptics haptics;
-    const auto settings = [&](ember::Log& l) { return std::make_unique<ember::FileSettingsStore>(folder / kSettingsFileName, l); };
+    const auto settings = [&](ember::Log& l) -> std::unique_ptr<ember::SettingsStore> {
+        if (noFolder) return std::make_unique<ember::MemorySettingsStore>();
+        return std::make_unique<ember::FileSettingsStore>(folder / kSettingsFileName, l);
+    };
 
     GlfwSession glfw;
     if (!glfw.ok) return Fail("cannot start GLFW: " + GlfwError());
