@@ -63,6 +63,14 @@ export async function waitFor(page, predicate, arg, { timeout = 20000, what = "c
   }
 }
 
+// Waits until the game has run `steps` more fixed steps: game time, not wall time, so a
+// busy machine only makes the wait longer.
+export async function waitSteps(page, steps, { timeout = 30000 } = {}) {
+  const from = await page.evaluate(() => window.emberlane.stats().frames);
+  await waitFor(page, (target) => window.emberlane.stats().frames >= target, from + steps,
+                { timeout, what: `${steps} more game steps` });
+}
+
 // Opens the game as a phone and waits for its first frames.
 export async function openGame(h, query = "") {
   const page = await h.context.newPage();

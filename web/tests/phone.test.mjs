@@ -2,7 +2,7 @@
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng, pictureStats } from "./png.mjs";
-import { Skip, assert, canvasBox, openGame, repo, swipe, tap, toPage, waitFor } from "./harness.mjs";
+import { Skip, assert, canvasBox, openGame, repo, swipe, tap, toPage, waitFor, waitSteps } from "./harness.mjs";
 
 const fixture = "scene=/fixtures/scenes/showcase.json&assets=/fixtures";
 const hasGame = existsSync(join(repo, "assets", "build.json"));
@@ -44,7 +44,7 @@ export default [
 
   ["a screenshot shows a scene, not a blank or single-colour frame", async (h) => {
     const g = await openGame(h, hasGame ? "" : fixture);
-    await g.page.waitForTimeout(500);
+    await waitSteps(g.page, 25);
     const png = await g.page.locator("#canvas").screenshot();
     const stats = pictureStats(decodePng(png));
     assert(stats.colours >= 40, `only ${stats.colours} distinct colours`);
@@ -61,7 +61,7 @@ export default [
   ["tap to start, then a swipe right moves the flame one lane right", async (h) => {
     const g = await openLevel(h);
     await tapStart(g);
-    await g.page.waitForTimeout(300);
+    await waitSteps(g.page, 15);
     const before = await g.page.evaluate(() => window.emberlane.state());
     const box = await canvasBox(g.page);
     const [x0, y0] = toPage(box, 0.35, 0.4);
@@ -78,7 +78,7 @@ export default [
     const scroll = await g.page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale }));
     assert(scroll.x === 0 && scroll.y === 0 && scroll.scale === 1, `the page moved: ${JSON.stringify(scroll)}`);
     if (process.env.EMBERLANE_SCREENSHOTS) {
-      await g.page.waitForTimeout(700);
+      await waitSteps(g.page, 35);
       mkdirSync(process.env.EMBERLANE_SCREENSHOTS, { recursive: true });
       writeFileSync(join(process.env.EMBERLANE_SCREENSHOTS, "phone-run.png"), await g.page.locator("#canvas").screenshot());
     }
@@ -99,28 +99,45 @@ export default [
 
   ["a hidden page pauses the game and the time away is not played", async (h) => {
     const g = await openGame(h, hasGame ? "" : fixture);
-    const setHidden = (hidden) => g.page.evaluate((v) => {
-      Object.defineProperty(document, "hidden", { value: v, configurable: true });
-      Object.defineProperty(document, "visibilityState", { value: v ? "hidden" : "visible", configurable: true });
-      document.dispatchEvent(new Event("visibilitychange"));
-    }, hidden);
-    const frames = () => g.page.evaluate(() => window.emberlane.stats().frames);
-    await setHidden(true);
-    const hiddenAt = await frames();
-    await g.page.waitForTimeout(1200);
-    const stillHidden = await frames();
-    assert(stillHidden === hiddenAt, `the game ran ${stillHidden - hiddenAt} frames while hidden`);
-    await setHidden(false);
-    await g.page.waitForTimeout(100);
-    const back = await frames();
-    // 1.2 s away at 50 steps a second would be 60 steps; a clamped return plays a few.
-    assert(back > stillHidden && back - stillHidden < 30, `after the return: ${back - stillHidden} steps in 0.1 s`);
+    // All in the page, by its own display frames and clock: a busy machine gives
+    // fewer frames, never a different verdict.
+    const r = await g.page.evaluate(async () => {
+      const api = window.emberlane;
+      const steps = () => api.stats().frames;
+      const displayFrames = (n) => new Promise((ok) => {
+        let seen = 0;
+        const tick = () => (++seen >= n ? ok() : requestAnimationFrame(tick));
+        requestAnimationFrame(tick);
+      });
+      const setHidden = (v) => {
+        Object.defineProperty(document, "hidden", { value: v, configurable: true });
+        Object.defineProperty(document, "visibilityState", { value: v ? "hidden" : "visible", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+      setHidden(true);
+      const hiddenAt = steps();
+      const awayFrom = performance.now();
+      await displayFrames(30); // the game's loop ticks as often while hidden
+      const stillHidden = steps();
+      const awayMs = performance.now() - awayFrom;
+      setHidden(false);
+      const back = performance.now();
+      const deadline = back + 30000;
+      while (steps() === stillHidden && performance.now() < deadline) await displayFrames(1);
+      await displayFrames(5);
+      return { hiddenAt, stillHidden, awayMs, played: steps() - stillHidden, sinceMs: performance.now() - back };
+    });
+    assert(r.stillHidden === r.hiddenAt, `the game ran ${r.stillHidden - r.hiddenAt} steps while hidden`);
+    assert(r.played > 0, `the game did not resume within 30 s of the return`);
+    // Steps of 20 ms: no more than the time since the return holds, whatever was away.
+    const allowed = Math.floor(r.sinceMs / 20) + 1;
+    assert(r.played <= allowed, `${r.played} steps in ${r.sinceMs.toFixed(0)} ms after ${r.awayMs.toFixed(0)} ms away`);
     await g.page.close();
   }],
 
   ["settings the game writes land in localStorage", async (h) => {
     const g = await openLevel(h);
-    await g.page.waitForTimeout(300);
+    await waitSteps(g.page, 15);
     const writes = await g.page.evaluate(() => window.emberlane.trace().map((l) => JSON.parse(l))
       .filter((r) => r.kind === "settings" && "key" in r));
     if (writes.length === 0) throw new Skip("the level wrote no settings");
@@ -145,7 +162,7 @@ export default [
     const box = await canvasBox(g.page);
     for (const [a, b] of [[0.3, 0.7], [0.7, 0.3], [0.7, 0.3], [0.3, 0.7]]) {
       await swipe(g.cdp, ...toPage(box, a, 0.4), ...toPage(box, b, 0.4));
-      await g.page.waitForTimeout(700);
+      await waitSteps(g.page, 35);
     }
     const { requests, vibrations } = await g.page.evaluate(() => ({
       requests: window.emberlane.trace().map((l) => JSON.parse(l)).filter((r) => r.kind === "haptic").map((r) => r.pattern),
