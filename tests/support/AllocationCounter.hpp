@@ -6,6 +6,10 @@
 namespace ember::test {
 
 std::size_t AllocationsSoFar();
+// Heap blocks allocated through operator new and not yet freed, and their usable
+// bytes: what a long run holds on to, for tests that memory stays flat.
+std::size_t LiveAllocations();
+std::size_t LiveBytes();
 
 class AllocationScope {
 public:
