@@ -2,6 +2,8 @@
 
 #include "engine/Engine.hpp"
 #include "engine/animation/Animator.hpp"
+#include "engine/routines/Timeline.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 
@@ -13,8 +15,10 @@ void AlienMove::Awake() { m_Transform = ember::Ref<ember::Transform>(&GetTransfo
 
 void AlienMove::Start() {
     m_Position = GetTransform().Position();
-    // Hosted on the component: deactivating the character stops the wandering.
-    (void)StartRoutine(Wandering());
+    // Hosted on the component: deactivating the character stops the wandering; bound to
+    // the animator it drives, so losing that ends it too.
+    if (m_Animator) (void)StartRoutine(Wandering(), ember::BoundTo{m_Animator});
+    else (void)StartRoutine(Wandering());
 }
 
 ember::Routine AlienMove::Wandering() {
@@ -39,13 +43,9 @@ ember::Routine AlienMove::Wandering() {
 // stops up to one frame's travel short of its target and the next one starts there.
 ember::Routine AlienMove::Walk(float duration, float pause, ember::Vec3 from, ember::Vec3 to) {
     if (ember::Animator* a = m_Animator.Get()) a->SetBool("IsWalking", true);
-    float e = 0;
-    while (e < duration) {
-        if (ember::Transform* t = m_Transform.Get())
-            t->SetPosition(from + (to - from) * std::clamp(e / duration, 0.0f, 1.0f));
-        e += ember::Time().deltaTime;
-        co_await ember::NextFrame{};
-    }
+    ember::Transform& t = *m_Transform;
+    co_await ember::tween::Value(from, to, duration, [&t](ember::Vec3 v) { t.SetPosition(v); },
+                                 {.order = ember::TweenOrder::EvaluateThenAdd, .writeEnd = false});
     if (ember::Animator* a = m_Animator.Get()) a->SetBool("IsWalking", false);
     co_await ember::Seconds{pause};
 }

@@ -120,6 +120,23 @@ TEST_F(FogChangerTest, AOneSecondChangeAtQuarterSecondFramesWritesFourTimesEndin
     EXPECT_EQ(t.Get().Routines().ActiveCount(), before); // the change has ended
 }
 
+TEST_F(FogChangerTest, TheFourthWriteIsTheLast) {
+    Finish(true);
+    t.Frames(3, 0.25f);
+    ASSERT_EQ(FogEnd(), 250.0f);
+    t.Scene().Look().fogEnd = 42; // anything else that sets the fog now keeps its value
+    t.Frames(3, 0.25f);
+    EXPECT_EQ(FogEnd(), 42.0f);
+}
+
+TEST_F(FogChangerTest, EndsWithItsObjectSoTheNextSceneKeepsItsFog) {
+    Finish(true);
+    t.Scene().DestroyNow(t.Object("Fog"));
+    t.Scene().Look().fogEnd = 60;
+    t.Frames(4, 0.25f);
+    EXPECT_EQ(FogEnd(), 60.0f);
+}
+
 TEST_F(FogChangerTest, ALostLevelKeepsItsFog) {
     Finish(false);
     t.Frames(8, 0.25f);
