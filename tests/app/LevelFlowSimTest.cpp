@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -235,15 +236,20 @@ TEST(LevelFlowSimTest, ARunWithoutADataFolderLeavesThePlayersProgressAlone) {
     fs::remove_all(home);
 }
 
-// The game moving on level after level, killed at a different moment each round; the
-// next start must load and never find less progress than the round before.
+// The game moving on level after level, killed each round just after it has saved
+// once, twice or three times (the kill lands between saves or inside the next one);
+// the next start must load and never find less progress than was on disk. Driven by
+// what the store wrote, never by how fast the machine is.
 TEST(LevelFlowSimTest, KillingTheGameWhileItSavesNeverSpoilsTheNextStart) {
     Sim sim;
-    const std::vector<std::string> args{kBin, "sim", "--assets", kChain, "--data", sim.data.string(), "--seconds", "90",
+    const std::vector<std::string> args{kBin, "sim", "--assets", kChain, "--data", sim.data.string(), "--seconds", "900",
                                         "--input", kData + "/flow_keep_moving_on.txt"};
+    const fs::path stored = sim.data / "settings.json";
     int level = 1;
-    for (const int delayMs : {2, 5, 9, 14, 20, 27, 35, 44, 54, 65, 77, 90}) {
-        SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+    for (int round = 0; round < 12; ++round) {
+        const int saves = 1 + round % 3;
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(saves) + " saves");
+        std::string seen = fs::exists(stored) ? Slurp(stored) : std::string();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -256,20 +262,36 @@ TEST(LevelFlowSimTest, KillingTheGameWhileItSavesNeverSpoilsTheNextStart) {
             ::execv(kBin.c_str(), argv.data());
             ::_exit(127);
         }
-        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+        // The file is replaced whole by a rename, so each read is one save or another.
+        int changes = 0;
+        int exited = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // Polled often enough to catch a save before the next (1.5 s of game time
+        // apart); the deadline only ends a game that stopped saving.
+        for (; changes < saves && std::chrono::steady_clock::now() < deadline; ::usleep(200)) {
+            if (::waitpid(child, &exited, WNOHANG) == child) break;
+            std::error_code ec;
+            if (!fs::exists(stored, ec)) continue;
+            const std::string now = Slurp(stored);
+            if (now.empty() || now == seen) continue;
+            seen = now;
+            ++changes;
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ASSERT_EQ(changes, saves) << "the game saved " << changes << " times before it stopped or the deadline";
+        const int onDisk = nlohmann::json::parse(seen).value("Current level", 1);
 
         const auto story = sim.Run(kChain, "", 0.5f);
         EXPECT_THAT(Matching(story, "error"), ::testing::IsEmpty()) << "the store loads cleanly";
         const auto read = Matching(story, "log Current level from SceneTransition: ");
         ASSERT_FALSE(read.empty()) << Join(story);
         const int now = std::stoi(read.front().substr(std::string("log Current level from SceneTransition: ").size()));
-        EXPECT_GE(now, level) << "progress never goes back";
+        EXPECT_GE(now, onDisk) << "a save that was on disk is never lost";
+        EXPECT_GT(now, level) << "every round moved on";
         level = now;
     }
-    EXPECT_GT(level, 1) << "the rounds moved on at least once";
 }
 
 } // namespace
