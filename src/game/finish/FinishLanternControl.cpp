@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/animation/Animator.hpp"
+#include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 
@@ -57,13 +58,14 @@ void FinishLanternControl::SetPercent(float percent) {
 void FinishLanternControl::FlyHigh() {
     // On the shared runner: it goes on whatever happens to this component, and ends
     // with the lantern.
-    (void)ember::Engine::Current().Routines().Start(FlyingHigh(_lantern));
+    if (ember::Transform* lantern = _lantern.Get())
+        (void)ember::Engine::Current().Routines().Start(FlyingHigh(*lantern), ember::BoundTo{*lantern});
 }
 
-ember::Routine FinishLanternControl::FlyingHigh(ember::Ref<ember::Transform> lantern) {
+ember::Routine FinishLanternControl::FlyingHigh(ember::Transform& lantern) {
     const float speed = _flySpeed;
-    while (ember::Transform* t = lantern.Get()) {
-        t->SetPosition(t->Position() + ember::Vec3{0, speed * ember::Time().deltaTime, 0});
+    for (;;) {
+        lantern.SetPosition(lantern.Position() + ember::Vec3{0, speed * ember::Time().deltaTime, 0});
         co_await ember::NextFrame{};
     }
 }

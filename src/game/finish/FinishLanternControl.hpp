@@ -30,7 +30,7 @@ public:
     float UnderFireCurrentScale() const { return _underFireCurrentScale; }
 
 private:
-    ember::Routine FlyingHigh(ember::Ref<ember::Transform> lantern);
+    ember::Routine FlyingHigh(ember::Transform& lantern);
 
     ember::Ref<ember::Transform> _lantern;
     ember::Ref<ember::Transform> _lanternMaxPoint;

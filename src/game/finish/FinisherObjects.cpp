@@ -1,6 +1,7 @@
 #include "game/finish/FinisherObjects.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
@@ -25,13 +26,14 @@ void FinisherObjects::Activate() {
     for (const auto& o : _objects)
         if (ember::GameObject* object = o.Get()) object->SetActive(true);
     // On the shared runner, one per object: each ends with its own object only.
-    for (const auto& t : _flyObjects) (void)ember::Engine::Current().Routines().Start(FlyingHigh(t));
+    for (const auto& t : _flyObjects)
+        if (ember::Transform* obj = t.Get())
+            (void)ember::Engine::Current().Routines().Start(FlyingHigh(*obj, _flySpeed), ember::BoundTo{*obj});
 }
 
-ember::Routine FinisherObjects::FlyingHigh(ember::Ref<ember::Transform> obj) {
-    const float speed = _flySpeed;
-    while (ember::Transform* t = obj.Get()) {
-        t->SetPosition(t->Position() + ember::Vec3{0, speed * ember::Time().deltaTime, 0});
+ember::Routine FinisherObjects::FlyingHigh(ember::Transform& obj, float speed) {
+    for (;;) {
+        obj.SetPosition(obj.Position() + ember::Vec3{0, speed * ember::Time().deltaTime, 0});
         co_await ember::NextFrame{};
     }
 }

@@ -19,7 +19,7 @@ protected:
     void Start() override;
 
 private:
-    ember::Routine FlyingHigh(ember::Ref<ember::Transform> obj);
+    ember::Routine FlyingHigh(ember::Transform& obj, float speed);
 
     std::vector<ember::Ref<ember::GameObject>> _objects;
     std::vector<ember::Ref<ember::Transform>> _flyObjects;

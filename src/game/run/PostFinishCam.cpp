@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/camera/VirtualCamera.hpp"
+#include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
@@ -29,13 +30,13 @@ void PostFinishCam::Activate(bool isWin) {
     Object().SetActive(true);
     // On the shared runner: switching the camera's object off later must not keep
     // it following for ever.
-    (void)ember::Engine::Current().Routines().Start(Following());
+    if (ember::VirtualCamera* vcam = _vcam.Get())
+        (void)ember::Engine::Current().Routines().Start(Following(*vcam), ember::BoundTo{*vcam});
 }
 
-ember::Routine PostFinishCam::Following() {
-    ember::Ref<ember::VirtualCamera> vcam = _vcam;
+ember::Routine PostFinishCam::Following(ember::VirtualCamera& vcam) {
     co_await ember::Seconds{_followTime};
-    if (ember::VirtualCamera* cam = vcam.Get()) cam->ClearFollow();
+    vcam.ClearFollow();
 }
 
 EMBER_REGISTER_COMPONENT(PostFinishCam);

@@ -23,7 +23,7 @@ protected:
     void Start() override;
 
 private:
-    ember::Routine Following();
+    ember::Routine Following(ember::VirtualCamera& vcam);
 
     ember::Ref<ember::VirtualCamera> _vcam;
     float _followTime = 4;
