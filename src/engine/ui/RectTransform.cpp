@@ -73,4 +73,32 @@ float RectTransform::LocalRotationDegrees() const {
 
 Canvas* RectTransform::OwningCanvas() const { return Canvas::Of(Object()); }
 
+namespace {
+Frame ParentFrame(const Transform& t) { return t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}}; }
+} // namespace
+
+Vec3 RectTransform::PivotPoint() const {
+    if (const Canvas* c = GetComponent<Canvas>()) {
+        const UiRect r = c->FullRect();
+        return {r.x + pivot.x * r.width, r.y + pivot.y * r.height, 0};
+    }
+    // The pivot is the anchor point of the parent rect plus the scaled local offset,
+    // whatever the element's own size.
+    const Transform& t = GetTransform();
+    const Frame parent = ParentFrame(t);
+    const Vec3 offset = t.LocalPosition();
+    return {parent.rect.x + anchor.x * parent.rect.width + offset.x * parent.scale.x,
+            parent.rect.y + anchor.y * parent.rect.height + offset.y * parent.scale.y, 0};
+}
+
+void RectTransform::SetPivotPoint(Vec3 p) {
+    if (GetComponent<Canvas>()) return;
+    Transform& t = GetTransform();
+    const Frame parent = ParentFrame(t);
+    Vec3 local = t.LocalPosition();
+    if (parent.scale.x != 0) local.x = (p.x - parent.rect.x - anchor.x * parent.rect.width) / parent.scale.x;
+    if (parent.scale.y != 0) local.y = (p.y - parent.rect.y - anchor.y * parent.rect.height) / parent.scale.y;
+    t.SetLocalPosition(local);
+}
+
 } // namespace ember

@@ -35,6 +35,12 @@ public:
     float LocalRotationDegrees() const;
     // The canvas this element belongs to, or null when it is not under one.
     Canvas* OwningCanvas() const;
+    // Where the element sits on its canvas: its pivot, in canvas pixels (z 0). This is
+    // the UI's "world position": things that fly across the HUD move in it.
+    Vec3 PivotPoint() const;
+    // Moves the element (its Transform's local x and y) so that its pivot lands on p;
+    // an element inside a parent scaled to nothing stays where it is.
+    void SetPivotPoint(Vec3 p);
 };
 
 } // namespace ember

@@ -1,14 +1,21 @@
 #pragma once
-// A spark along the lanes speeds the runner up for a while. For now this holds the
-// record that a spark's SPEED_UP message carries; the pickup itself follows.
+// A spark along the lanes: the first collider that enters it announces a temporary
+// speed-up (SPEED_UP). The spark does not hide itself and plays no effect; the lane
+// runner and the flame's animation react to the message.
+#include "engine/scene/Component.hpp"
 #include "engine/scene/Ref.hpp"
 
 #include <cstdio>
 #include <string>
 
+namespace ember {
+class Collider;
+}
+
 namespace emberlane {
 
-class Spark {
+class Spark final : public ember::Component {
+    EMBER_COMPONENT(Spark)
 public:
     // A speed factor and how long it lasts; a fresh record rides in each message, and
     // receivers only read it.
@@ -28,6 +35,20 @@ public:
         float speedMultiplier;
         float multiplyingDuration;
     };
+
+    void VisitFields(ember::FieldVisitor& v) override;
+
+    bool IsActivated() const { return _isActivated; }
+
+protected:
+    void Start() override;
+
+private:
+    void TriggerAction();
+
+    float _speedMultiplier = 1.3f;
+    float _multiplyingDuration = 2;
+    bool _isActivated = false;
 };
 
 } // namespace emberlane

@@ -1,0 +1,44 @@
+#include "game/track/Coins.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/math/Quat.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleEffect.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/ui/UIManager.hpp"
+
+namespace emberlane {
+
+void Coins::VisitFields(ember::FieldVisitor& v) {
+    v("_pickUpFx", _pickUpFx);
+    v("_rotationSpeed", _rotationSpeed);
+}
+
+void Coins::Awake() {
+    _isActivated = false;
+    _mesh = GetComponent<ember::MeshRenderer>();
+    Object().TriggerEnter().Subscribe([this](ember::Collider&) { TriggerAction(); }).AddTo(*this);
+    ember::Engine::Current().EveryUpdate().Subscribe([this] { Rotate(); }).AddTo(*this);
+}
+
+void Coins::Rotate() {
+    // A turn about the parent's vertical axis changes the yaw alone: the tilt and roll
+    // of the coin stay as the scene set them, and the angle grows with time, not frames.
+    ember::Transform& t = GetTransform();
+    const float degrees = _rotationSpeed * ember::Time().deltaTime;
+    t.SetLocalRotation(ember::Quat::AngleAxis(degrees, ember::Vec3::Up()) * t.LocalRotation());
+}
+
+void Coins::TriggerAction() {
+    if (_isActivated) return;
+    _isActivated = true;
+    if (ember::MeshRenderer* mesh = _mesh.Get()) mesh->SetEnabled(false);
+    if (ember::ParticleEffect* fx = _pickUpFx.Get()) fx->Play();
+    if (UIManager* ui = UIManager::Instance()) ui->SendCoins(GetTransform().Position(), 1, false, false);
+}
+
+EMBER_REGISTER_COMPONENT(Coins);
+
+} // namespace emberlane

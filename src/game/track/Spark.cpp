@@ -1,0 +1,33 @@
+#include "game/track/Spark.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/core/Messages.hpp"
+
+namespace emberlane {
+
+void Spark::VisitFields(ember::FieldVisitor& v) {
+    v("_speedMultiplier", _speedMultiplier);
+    v("_multiplyingDuration", _multiplyingDuration);
+}
+
+void Spark::Start() {
+    _isActivated = false;
+    // Whatever enters takes the spark: only the flame moves along the lanes.
+    Object().TriggerEnter().Subscribe([this](ember::Collider&) { TriggerAction(); }).AddTo(*this);
+}
+
+void Spark::TriggerAction() {
+    if (_isActivated) return;
+    _isActivated = true;
+    // Receivers read the record during the delivery and never keep it, so it can live
+    // on this frame of the stack: each message still gets a record of its own.
+    SpeedModifier modifier(_speedMultiplier, _multiplyingDuration);
+    ember::Bus().Publish(FireMessage(this, FireMessage::Type::SPEED_UP, Payload::Object(modifier)));
+}
+
+EMBER_REGISTER_COMPONENT(Spark);
+
+} // namespace emberlane
