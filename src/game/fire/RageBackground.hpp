@@ -1,0 +1,21 @@
+#pragma once
+// The background image that spins while rage mode lasts.
+#include "engine/scene/Component.hpp"
+
+namespace emberlane {
+
+class SpinningImage;
+
+class RageBackground final : public ember::Component {
+    EMBER_COMPONENT(RageBackground)
+public:
+    void VisitFields(ember::FieldVisitor& v) override;
+
+protected:
+    void Start() override;
+
+private:
+    ember::Ref<SpinningImage> _spin;
+};
+
+} // namespace emberlane
