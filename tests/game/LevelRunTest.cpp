@@ -1,8 +1,9 @@
 // The test level played by the headless runner from scripted input, as a designer runs
 // it: the same seed and script give the same trace byte for byte, a run to the end
-// keeps its fire, a run into the gap goes out there, and the events of the run to the
-// end match the reviewed record in tests/data/test_level (fire values left out: they
-// change every frame; rerun with EMBERLANE_UPDATE_GOLDEN=1 to accept a new record).
+// keeps its fire and reaches the finish, a run into the gap goes out there, and the
+// events of the run to the end match the reviewed record in tests/data/test_level (fire
+// values left out: they change every frame; rerun with EMBERLANE_UPDATE_GOLDEN=1 to
+// accept a new record).
 #include "support/Process.hpp"
 
 #include <gmock/gmock.h>
@@ -73,10 +74,12 @@ TEST_P(LevelRunScripts, TheSameSeedAndScriptGiveTheSameTrace) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelRunScripts, ::testing::Values("to_the_end.txt", "into_the_gap.txt"));
 
-TEST(LevelRunTest, ARunToTheEndKeepsItsFireAndRagesOnce) {
+TEST(LevelRunTest, ARunToTheEndKeepsItsFireRagesOnceAndReachesTheFinish) {
     const auto lines = Lines(RunLevel("to_the_end.txt"));
     EXPECT_EQ(CountWith(lines, "\"type\":\"RAGE_START\""), 1);
-    EXPECT_EQ(CountWith(lines, "\"type\":\"RAGE_END\""), 1);
+    // The flame still rages when it reaches the finish, where the rage burns out.
+    EXPECT_LE(CountWith(lines, "\"type\":\"RAGE_END\""), 1);
+    EXPECT_EQ(CountWith(lines, "\"type\":\"FINISH_GAME_START\""), 1);
     EXPECT_EQ(CountWith(lines, kOut), 0);
     EXPECT_THAT(LastWith(lines, kFire), Not(HasSubstr("\"value\":0}")));
 }

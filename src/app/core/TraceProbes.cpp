@@ -6,11 +6,13 @@ namespace emberlane {
 void AddRunTraceProbes(Trace& trace, ember::Engine& engine);
 void AddFireTraceProbes(Trace& trace, ember::Engine& engine);
 void AddHudTraceProbes(Trace& trace, ember::Engine& engine);
+void AddFinishTraceProbes(Trace& trace, ember::Engine& engine);
 
 void AddGameTraceProbes(Trace& trace, ember::Engine& engine) {
     AddRunTraceProbes(trace, engine);
     AddFireTraceProbes(trace, engine);
     AddHudTraceProbes(trace, engine);
+    AddFinishTraceProbes(trace, engine);
 }
 
 } // namespace emberlane
