@@ -4,6 +4,7 @@
 #include "game/fire/FireKeeper.hpp"
 #include "game/run/InputManager.hpp"
 #include "game/run/Positioneer.hpp"
+#include "game/run/TutorShow.hpp"
 #include "game/track/Lantern.hpp"
 
 #include <algorithm>
@@ -171,6 +172,18 @@ void Autopilot::BeforeFrame(ember::Engine& engine, ember::ManualInput& pointer, 
     }
     stats_.started = true;
     if (!options_.swipes) return;
+    // A tutorial prompt on screen: read it, then swipe the way it asks, a reaction
+    // time after it appeared.
+    const TutorShow* prompt = nullptr;
+    for (const TutorShow* tutor : scene.FindAllOfType<TutorShow>())
+        if (tutor->IsPrompting()) prompt = tutor;
+    if (prompt) {
+        if (promptSeen_ < 0) promptSeen_ = t;
+        if (t - promptSeen_ >= options_.reaction && t - lastSwipe_ >= options_.swipeGap)
+            Swipe(pointer, t, prompt->AsksLeft() ? -1 : 1);
+        return;
+    }
+    promptSeen_ = -1;
     int direction = 0;
     if (PlanSwipe(engine, t, &direction)) Swipe(pointer, t, direction);
 }

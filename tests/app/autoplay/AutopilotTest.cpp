@@ -107,6 +107,34 @@ TEST(AutopilotTest, SwipesStayAHumanGapApartThroughASlalom) {
     std::filesystem::remove_all(dir);
 }
 
+// Prompts that stop the run until the asked swipe: the autopilot reads each and swipes
+// the way it asks. (The volumes stand above the lane followers, so only the flame
+// enters them, once.)
+TEST(AutopilotTest, ReadsTutorialPromptsAndSwipesTheWayTheyAsk) {
+    const auto dir = ember::test::TempDir();
+    const nlohmann::json rows = nlohmann::json::parse(R"([
+        {"name": "Prompts", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Prompt", "components": [
+                {"type": "RectTransform", "size": [600, 200, 0]}, {"type": "Image", "color": [1, 1, 1, 1]},
+                {"type": "ShowNHideOpacity", "_images": ["Prompts/Prompt"], "isHideOnStart": true}]}]},
+        {"name": "Right", "lane": 1, "at": 12, "components": [
+            {"type": "TutorShow", "_positioneer": "Runner", "_opacity": "Prompts/Prompt"},
+            {"type": "BoxCollider", "center": [0, 1.2, 0], "size": [5, 1.4, 1]}]},
+        {"name": "Left", "lane": 1, "at": 40, "components": [
+            {"type": "TutorShow", "_positioneer": "Runner", "_opacity": "Prompts/Prompt", "_leftSwipe": true},
+            {"type": "BoxCollider", "center": [0, 1.2, 0], "size": [5, 1.4, 1]}]}])");
+    const auto run = Play(RowsScene(dir, rows));
+    EXPECT_EQ(run.stats.swipes, 2);
+    const auto events = ember::ParseInputScript(run.script, "autopilot");
+    std::vector<float> moves;
+    for (const auto& e : events)
+        if (e.kind == ember::InputEvent::Kind::Move) moves.push_back(e.x - 0.5f);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_GT(moves[0], 0); // right first
+    EXPECT_LT(moves[1], 0); // then left
+    std::filesystem::remove_all(dir);
+}
+
 struct Reaction {
     float gap;    // metres between a row of two rocks and the rock behind it
     bool dodged;  // whether a person could move out of the way in between
