@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build with its unit and runner tests, the
-# address+undefined sanitizer build, and the browser tests of the web build.
+# level report (every level played by the autopilot; docs/levels.md must match it),
+# the address+undefined sanitizer build, and the browser tests of the web build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -9,6 +10,13 @@ echo "== debug build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+echo "== level report: every shipped level won by the autopilot, lost without swipes"
+build/debug/emberlane check --play --markdown > build/debug/levels.md
+if ! diff -u docs/levels.md build/debug/levels.md; then
+  echo "docs/levels.md is not what the levels play: build/debug/emberlane check --play --markdown > docs/levels.md" >&2
+  exit 1
+fi
 
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null
