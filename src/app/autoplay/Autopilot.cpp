@@ -5,7 +5,9 @@
 #include "game/run/InputManager.hpp"
 #include "game/run/Positioneer.hpp"
 #include "game/run/TutorShow.hpp"
+#include "game/track/Coins.hpp"
 #include "game/track/Lantern.hpp"
+#include "game/track/Spark.hpp"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +27,7 @@ constexpr int kMaxLanes = 8;
 
 // Worth of a lane in a row, as a player weighs it: a gap ends the run, a rock or a nest
 // costs fire and throws the flame aside, a lantern of the flame's colour feeds it and
-// one of another colour takes a little.
+// one of another colour takes a little; coins and sparks are nice to have.
 float Worth(const TrackItem& item, const FireKeeper* keeper) {
     switch (item.kind) {
     case TrackItem::Kind::Gap: return -1000;
@@ -35,6 +37,14 @@ float Worth(const TrackItem& item, const FireKeeper* keeper) {
         const auto* lantern = dynamic_cast<const Lantern*>(item.source.Get());
         if (!lantern || lantern->IsActivated()) return 0;
         return keeper && lantern->GetColor() == keeper->GetColor() ? 10.0f : -6.0f;
+    }
+    case TrackItem::Kind::Coin: {
+        const auto* coin = dynamic_cast<const Coins*>(item.source.Get());
+        return coin && !coin->IsActivated() ? 2.0f : 0.0f;
+    }
+    case TrackItem::Kind::Spark: {
+        const auto* spark = dynamic_cast<const Spark*>(item.source.Get());
+        return spark && !spark->IsActivated() ? 1.0f : 0.0f;
     }
     case TrackItem::Kind::Tutorial: return 0;
     }
@@ -253,7 +263,8 @@ bool Autopilot::PlanSwipe(ember::Engine& engine, double t, int* direction) {
         }
     }
     if (target == lane || wait > 0) return false;
-    TrackWindow(lane, target, flame, speed, rows[0].begin);
+    // Only a swipe away from harm was necessary; one for a lantern or a coin was a choice.
+    if (rows[0].worth[static_cast<std::size_t>(lane)] < 0) TrackWindow(lane, target, flame, speed, rows[0].begin);
     *direction = target > lane ? 1 : -1;
     return true;
 }

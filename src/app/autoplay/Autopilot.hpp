@@ -32,9 +32,9 @@ public:
     struct Stats {
         bool started = false;
         float lowestFire = 1;
-        // The shortest time, over the swipes made, between the moment the swipe became
-        // necessary (the flame had passed the last thing that held it in its lane) and
-        // the last moment it still carried the flame clear of what it was for.
+        // The shortest time, over the swipes made to get out of harm's way, between the
+        // moment the swipe became necessary (the flame had passed the last thing that
+        // held it in its lane) and the last moment it still carried the flame clear.
         float tightestWindow = std::numeric_limits<float>::infinity();
         int swipes = 0;
         int taps = 0;

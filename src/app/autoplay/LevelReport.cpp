@@ -69,10 +69,11 @@ finish the same way but never swipes. A level passes ("ok") when the autopilot w
 it and the run without swipes does not.
 
 - **lowest fire**: the lowest fire value of the autopilot's run after the start.
-- **tightest window**: over the autopilot's swipes, the shortest time between the
-  moment the swipe became necessary (the flame had passed the last object on its
+- **tightest window**: over the autopilot's swipes out of harm's way (a rock, a nest,
+  a gap, a lantern of another colour ahead on its lane), the shortest time between
+  the moment the swipe became necessary (the flame had passed the last object on its
   lane or on the lane it moves to) and the last moment it still works (the object
-  it is for is half a lane hop away).
+  is half a lane hop away).
 - **coins**: coins the autopilot took, of those placed.
 - **length**: seconds from the start to the finish.
 

@@ -6,6 +6,7 @@
 #include "engine/splines/SplineFollower.hpp"
 #include "game/core/Messages.hpp"
 #include "game/run/FollowerSpline.hpp"
+#include "game/track/Coins.hpp"
 #include "game/track/GapObstacle.hpp"
 #include "game/track/Obstacle.hpp"
 
@@ -109,6 +110,12 @@ LevelRunResult PlayLevel(const LevelRunSetup& setup) {
         if (endReached && now - *endReached >= kTail) break;
     }
 
+    // Coins stay in the scene once taken (only their look goes), so both counts are read
+    // at the end.
+    for (const Coins* coin : engine.ActiveScene().FindAllOfType<Coins>(true)) {
+        ++result.coinsPlaced;
+        if (coin->IsActivated()) ++result.coinsTaken;
+    }
     result.stats = pilot.GetStats();
     result.script = pilot.Script();
     result.ranSeconds = static_cast<float>(static_cast<double>(played) * static_cast<double>(setup.dt));

@@ -4,10 +4,12 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Transform.hpp"
 #include "game/run/FollowerSpline.hpp"
+#include "game/track/Coins.hpp"
 #include "game/track/GapObstacle.hpp"
 #include "game/track/Lantern.hpp"
 #include "game/track/NestObstacle.hpp"
 #include "game/track/Obstacle.hpp"
+#include "game/track/Spark.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,8 @@ std::optional<TrackMap> TrackMap::Read(const ember::Scene& scene) {
         else if (dynamic_cast<NestObstacle*>(o)) add(*o, TrackItem::Kind::Nest);
         else add(*o, TrackItem::Kind::Obstacle);
     }
+    for (Coins* c : scene.FindAllOfType<Coins>()) add(*c, TrackItem::Kind::Coin);
+    for (Spark* sp : scene.FindAllOfType<Spark>()) add(*sp, TrackItem::Kind::Spark);
     std::stable_sort(map.items_.begin(), map.items_.end(), [](const TrackItem& a, const TrackItem& b) { return a.at < b.at; });
     return map;
 }

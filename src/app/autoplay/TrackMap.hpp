@@ -1,6 +1,6 @@
 #pragma once
 // What a player sees of a level's track, read from the loaded scene: the lanes, and
-// every object along them (lanterns, rocks, nests, gaps, tutorial volumes) with its
+// every object along them (lanterns, rocks, nests, gaps, coins, sparks) with its
 // distance along the track and its lane. The autopilot plans on it; nothing here
 // changes the scene.
 #include "engine/math/Vec3.hpp"
@@ -17,7 +17,7 @@ namespace emberlane {
 class TutorShow;
 
 struct TrackItem {
-    enum class Kind { Lantern, Obstacle, Nest, Gap, Tutorial };
+    enum class Kind { Lantern, Obstacle, Nest, Gap, Coin, Spark, Tutorial };
     Kind kind = Kind::Obstacle;
     float at = 0;        // centre-line distance of its middle
     float halfDepth = 0; // half its length along the track
