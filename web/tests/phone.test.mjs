@@ -26,6 +26,38 @@ async function tapStart(g) {
                 { what: "START_GAME after the tap" });
 }
 
+// A level of a few seconds (web/test-fixtures/scenes/short_level.json): the start, a
+// short straight track, the finish and the finishing screen of the real game.
+async function openShortLevel(h) {
+  if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
+  const g = await openGame(h, "scene=/fixtures/scenes/short_level.json");
+  await waitFor(g.page, () => window.emberlane.buttons().length > 0, null, { what: "a start control", timeout: 30000 });
+  return g;
+}
+
+// Taps the button wired to `operation` once it is on the screen and has stopped moving.
+async function tapButton(g, operation) {
+  const find = (op) => window.emberlane.buttons().find((x) => x.operation === op) || null;
+  let last = null;
+  for (;;) {
+    await waitFor(g.page, (op) => {
+      const b = window.emberlane.buttons().find((x) => x.operation === op);
+      return b && b.y0 >= 0 && b.y1 <= 1 && b.x0 >= 0 && b.x1 <= 1;
+    }, operation, { what: `the ${operation} button on screen`, timeout: 30000 });
+    const b = await g.page.evaluate(find, operation);
+    if (last && JSON.stringify(b) === JSON.stringify(last)) break;
+    last = b;
+    await waitSteps(g.page, 3);
+  }
+  const box = await canvasBox(g.page);
+  await tap(g.cdp, ...toPage(box, (last.x0 + last.x1) / 2, (last.y0 + last.y1) / 2));
+}
+
+async function storedSettings(page) {
+  return page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+    .filter((k) => k.startsWith("emberlane:")).map((k) => [k.slice(10), localStorage.getItem(k)])));
+}
+
 export default [
   ["the canvas fills the phone screen at the device pixel ratio", async (h) => {
     const g = await openGame(h, hasGame ? "" : fixture);
@@ -136,23 +168,69 @@ export default [
   }],
 
   ["settings the game writes land in localStorage", async (h) => {
-    const g = await openLevel(h);
-    await waitSteps(g.page, 15);
+    // A short level lost at its finish, then RETRY: leaving it stores the skin progress.
+    const g = await openShortLevel(h);
+    await tapStart(g);
+    await waitFor(g.page, () => window.emberlane.trace().some((l) => l.includes('"type":"FINISH_SCREEN_SHOW"')), null,
+                  { what: "the finishing screen after a lost mini-game", timeout: 90000 });
+    await tapButton(g, "Restart");
+    await waitFor(g.page, () => window.emberlane.trace().some((l) => l.includes('"kind":"settings"')), null,
+                  { what: "settings written on leaving the level", timeout: 30000 });
     const writes = await g.page.evaluate(() => window.emberlane.trace().map((l) => JSON.parse(l))
       .filter((r) => r.kind === "settings" && "key" in r));
-    if (writes.length === 0) throw new Skip("the level wrote no settings");
+    assert(writes.length > 0, "the level wrote no settings");
     // Hiding the page flushes whatever the game has not flushed itself.
     await g.page.evaluate(() => {
       Object.defineProperty(document, "hidden", { value: true, configurable: true });
       document.dispatchEvent(new Event("visibilitychange"));
     });
-    const stored = await g.page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
-      .filter((k) => k.startsWith("emberlane:")).map((k) => [k.slice(10), localStorage.getItem(k)])));
+    const stored = await storedSettings(g.page);
     const last = {};
     for (const w of writes) last[w.key] = String(w.value);
     for (const [key, value] of Object.entries(last))
       assert(stored[key] === value, `"${key}": stored ${stored[key]}, last written ${value}`);
     await g.page.close();
+  }],
+
+  ["a level won with touches is remembered after a reload", async (h) => {
+    const g = await openShortLevel(h);
+    const level = Number((await storedSettings(g.page))["Current level"] || 1);
+    await tapStart(g);
+    await waitFor(g.page, () => window.emberlane.trace().some((l) => l.includes('"type":"FINISH_GAME_START"')), null,
+                  { what: "the flame at the finish", timeout: 90000 });
+    // The mini-game: a tap whenever the lantern sinks below the middle, until it is decided.
+    const box = await canvasBox(g.page);
+    for (;;) {
+      const now = await g.page.evaluate(() => {
+        const records = window.emberlane.trace().map((l) => JSON.parse(l));
+        const decided = records.find((r) => r.kind === "message" && r.type === "FINISH_GAME_FINISH");
+        const progress = records.filter((r) => r.kind === "minigame").map((r) => r.progress);
+        return { decided: decided ? decided.data : null, progress: progress.length ? progress[progress.length - 1] : 0.5 };
+      });
+      if (now.decided !== null) {
+        assert(now.decided === true, "the mini-game was lost");
+        break;
+      }
+      if (now.progress < 0.45) {
+        await tap(g.cdp, ...toPage(box, 0.5, 0.6));
+        await waitSteps(g.page, 3);
+      } else {
+        await waitSteps(g.page, 1);
+      }
+    }
+    await waitFor(g.page, () => window.emberlane.trace().some((l) => l.includes('"type":"FINISH_SCREEN_SHOW"')), null,
+                  { what: "the win screen", timeout: 60000 });
+    await tapButton(g, "TransferToNextlevel");
+    await waitFor(g.page, (n) => window.emberlane.trace().some((l) => l.includes('"key":"Current level","value":' + n)),
+                  level + 1, { what: "the next level stored", timeout: 30000 });
+    await g.page.close();
+
+    // A fresh page from the same storage: the transfer scene picks the level won into.
+    const again = await openLevel(h);
+    await waitFor(again.page, (n) => window.emberlane.trace().some((l) => l.includes("Current level from SceneTransition: " + n)),
+                  level + 1, { what: `level ${level + 1} after the reload`, timeout: 30000 });
+    assert(Number((await storedSettings(again.page))["Current level"]) === level + 1, "the stored level went back");
+    await again.page.close();
   }],
 
   ["every haptic request of a run reaches navigator.vibrate with its pattern", async (h) => {
