@@ -134,6 +134,15 @@ TEST(FinishFlowSimTest, AWonLevelOneGoesOnThroughTheTransferSceneToLevelTwo) {
     EXPECT_THAT(Matching(story, "scene"), ::testing::ElementsAre("scene 1", "scene 0", "scene 2"));
     EXPECT_THAT(Matching(story, "message FINISH_GAME_FINISH"), ::testing::ElementsAre("message FINISH_GAME_FINISH won"));
     EXPECT_EQ(trace, loop.Run(script, seconds, "second")) << "the same script gives the same trace";
+
+    // The game started again on the same data folder goes straight to level 2.
+    const fs::path again = loop.dir / "again.jsonl";
+    const auto restarted = ember::test::RunProcess(
+        kBin, {"sim", "--assets", kAssets, "--seconds", "1", "--data", (loop.dir / "first-data").string(), "--trace",
+               again.string(), "--watch", "Canvas/Level:text"});
+    ASSERT_EQ(restarted.status, 0) << restarted.err;
+    const auto next = Story(Records(Slurp(again)));
+    ExpectInOrder(next, {"scene 0", "scene 2", "label LEVEL 2"});
 }
 
 TEST(FinishFlowSimTest, ALostLevelOneIsPlayedAgainAfterRetry) {
