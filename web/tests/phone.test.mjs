@@ -236,9 +236,14 @@ export default [
   ["every haptic request of a run reaches navigator.vibrate with its pattern", async (h) => {
     const g = await openLevel(h);
     await tapStart(g);
-    // Run into whatever the lanes hold for a few seconds, changing lanes now and then.
+    // Run into whatever the lanes hold, changing lanes now and then (right first, as
+    // the first level's prompt asks), until something has vibrated or the run has had
+    // its share of game time.
     const box = await canvasBox(g.page);
-    for (const [a, b] of [[0.3, 0.7], [0.7, 0.3], [0.7, 0.3], [0.3, 0.7]]) {
+    const vibrated = () => g.page.evaluate(() => window.emberlane.trace().some((l) => JSON.parse(l).kind === "haptic"));
+    const moves = [[0.3, 0.7], [0.7, 0.3], [0.7, 0.3], [0.3, 0.7]];
+    for (let i = 0; i < 24 && (i < 4 || !(await vibrated())); ++i) {
+      const [a, b] = moves[i % moves.length];
       await swipe(g.cdp, ...toPage(box, a, 0.4), ...toPage(box, b, 0.4));
       await waitSteps(g.page, 35);
     }
