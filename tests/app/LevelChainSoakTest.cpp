@@ -5,6 +5,9 @@
 // left behind per level. Counted in blocks and bytes, never timed.
 #include "app/core/GameSessionHost.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "game/flow/SceneTransition.hpp"
+#include "game/flow/StartButton.hpp"
+
 #include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +87,45 @@ TEST(LevelChainSoakTest, AThousandTransitionsLeaveTheHeapAsItWasAfterTheWarmUp) 
     EXPECT_LE(mostBlocks, blocks + blocks / 4);
     std::printf("live after warm-up: %zu blocks, %zu bytes; after %d: %zu blocks, %zu bytes; most %zu blocks, %zu bytes\n",
                 blocks, bytes, kTotal, ember::test::LiveAllocations(), ember::test::LiveBytes(), mostBlocks, mostBytes);
+}
+
+// A shipped level, retried again and again a moment after its run has started (the
+// finishing screen's Retry calls the same operation): its HUD, finish, tutorial and
+// scenery are built and torn down each time, and the heap ends as it was after the
+// first retries. Fewer rounds than the chain above: a full level costs far more.
+TEST(LevelChainSoakTest, AShippedLevelRetriedAgainAndAgainKeepsNoMemory) {
+    QuietAnalytics analytics;
+    QuietHaptics haptics;
+    emberlane::GameSessionHost host;
+    emberlane::SessionSetup setup;
+    setup.assets = EMBERLANE_ASSETS;
+    setup.startIndex = 1;
+    const auto settings = [](ember::Log&) { return std::make_unique<ember::MemorySettingsStore>(); };
+    ASSERT_TRUE(host.Open(std::move(setup), {settings, analytics, haptics})) << host.Error();
+    int loads = 0;
+    host.Engine().SetSceneLoadObserver([&](const ember::Scene&) { ++loads; });
+    constexpr int kWarmUp = 5, kTotal = 30;
+    std::size_t blocks = 0, bytes = 0;
+    for (int n = 1; n <= kTotal; ++n) {
+        for (int i = 0; i < 5; ++i) host.Step();
+        if (auto* start = host.Engine().ActiveScene().FindFirstActive<emberlane::StartButton>()) start->StartGame();
+        for (int i = 0; i < 25; ++i) host.Step();
+        auto* flow = emberlane::SceneTransition::Instance();
+        ASSERT_NE(flow, nullptr);
+        flow->Restart();
+        const int before = loads;
+        for (int i = 0; i < 500 && loads == before; ++i) ASSERT_TRUE(host.Step()) << host.Error();
+        ASSERT_EQ(loads, before + 1) << "retry " << n;
+        ASSERT_EQ(host.Engine().ActiveScene().BuildIndex(), 1);
+        if (n == kWarmUp) {
+            blocks = ember::test::LiveAllocations();
+            bytes = ember::test::LiveBytes();
+        }
+    }
+    EXPECT_LE(ember::test::LiveAllocations(), blocks) << "blocks still held after " << kTotal << " retries";
+    EXPECT_LE(ember::test::LiveBytes(), bytes + 256) << "bytes still held after " << kTotal << " retries";
+    std::printf("level 1 live after %d retries: %zu blocks, %zu bytes; after %d: %zu blocks, %zu bytes\n", kWarmUp,
+                blocks, bytes, kTotal, ember::test::LiveAllocations(), ember::test::LiveBytes());
 }
 
 } // namespace
