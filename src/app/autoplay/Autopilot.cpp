@@ -28,7 +28,7 @@ constexpr int kMaxLanes = 8;
 // Worth of a lane in a row, as a player weighs it: a gap ends the run, a rock or a nest
 // costs fire and throws the flame aside, a lantern of the flame's colour feeds it and
 // one of another colour takes a little; coins and sparks are nice to have.
-float Worth(const TrackItem& item, const FireKeeper* keeper) {
+float Worth(const TrackItem& item, const FireKeeper* keeper, bool spedUp) {
     switch (item.kind) {
     case TrackItem::Kind::Gap: return -1000;
     case TrackItem::Kind::Obstacle:
@@ -44,7 +44,9 @@ float Worth(const TrackItem& item, const FireKeeper* keeper) {
     }
     case TrackItem::Kind::Spark: {
         const auto* spark = dynamic_cast<const Spark*>(item.source.Get());
-        return spark && !spark->IsActivated() ? 1.0f : 0.0f;
+        if (!spark || spark->IsActivated()) return 0;
+        // One spark is a thrill; another on top of it is more speed than anyone can steer.
+        return spedUp ? -3.0f : 0.5f;
     }
     case TrackItem::Kind::Tutorial: return 0;
     }
@@ -215,6 +217,8 @@ bool Autopilot::PlanSwipe(ember::Engine& engine, double t, int* direction) {
     const float flame = map_->FlameDistance();
     const float speed = std::max(map_->RunSpeed(), 0.1f);
     const float horizon = std::max(40.0f, speed * 5.0f);
+    if (baseSpeed_ <= 0) baseSpeed_ = speed;
+    const bool spedUp = speed > baseSpeed_ * 1.05f;
 
     // The rows ahead: objects that overlap along the track make one row.
     std::vector<Row> rows;
@@ -226,9 +230,35 @@ bool Autopilot::PlanSwipe(ember::Engine& engine, double t, int* direction) {
         if (rows.empty() || begin > rows.back().end) rows.push_back(Row{begin, end, {}});
         Row& row = rows.back();
         row.end = std::max(row.end, end);
-        row.worth[static_cast<std::size_t>(item.lane)] += Worth(item, keeper);
+        row.worth[static_cast<std::size_t>(item.lane)] += Worth(item, keeper, spedUp);
     }
     if (rows.empty()) return false;
+    // A row with nothing harmful in it (coins, a lantern of the flame's colour) holds
+    // nobody in a lane: its worth goes to the next row that does, so a line of coins
+    // does not cut the time to change lanes before that row into slivers.
+    {
+        std::vector<Row> folded;
+        std::array<float, kMaxLanes> pending{};
+        bool hasPending = false;
+        for (const Row& row : rows) {
+            bool harmful = false;
+            for (int b = 0; b < lanes; ++b) harmful = harmful || row.worth[static_cast<std::size_t>(b)] < 0;
+            if (!harmful) {
+                for (int b = 0; b < lanes; ++b) pending[static_cast<std::size_t>(b)] += row.worth[static_cast<std::size_t>(b)];
+                hasPending = true;
+                continue;
+            }
+            folded.push_back(row);
+            for (int b = 0; b < lanes; ++b) folded.back().worth[static_cast<std::size_t>(b)] += pending[static_cast<std::size_t>(b)];
+            pending = {};
+            hasPending = false;
+        }
+        if (hasPending) {
+            folded.push_back(rows.back());
+            folded.back().worth = pending;
+        }
+        rows = std::move(folded);
+    }
 
     // Best total worth from each row on, for each lane, looking back to front. A change
     // of k lanes between two rows needs k swipes a swipe gap apart, all made after the

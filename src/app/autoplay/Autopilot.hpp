@@ -75,6 +75,7 @@ private:
     int swipeDirection_ = 0;
     double lastSwipe_ = -1e9;
     double lastTap_ = -1e9;
+    float baseSpeed_ = 0;    // the run speed when the autopilot first planned
     double promptSeen_ = -1; // when the tutorial prompt was first seen, -1 when none
     bool listening_ = false;
     bool finishStarted_ = false; // the flame has flown to the finish lantern
