@@ -37,9 +37,9 @@ void UiGather::AddQuad(UiDraw& out, const UiBox& box, float u0, float v0, float 
     for (int i = 0; i < 4; ++i) {
         float x = xs[i], y = ys[i];
         if (turn_.active) {
-            const float dx = x - turn_.px, dy = y - turn_.py;
-            x = turn_.px + dx * turn_.cos - dy * turn_.sin;
-            y = turn_.py + dx * turn_.sin + dy * turn_.cos;
+            const float tx = turn_.a * x + turn_.c * y + turn_.tx;
+            y = turn_.b * x + turn_.d * y + turn_.ty;
+            x = tx;
         }
         out.vertices.push_back({x, y, us[i], vs[i], c.r, c.g, c.b, c.a, kind, p1, p2, p3});
     }
@@ -100,31 +100,48 @@ void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float wi
         if (canvas->referenceWidth <= 0 || canvas->referenceHeight <= 0) continue;
         sx_ = width / canvas->referenceWidth;
         sy_ = height / canvas->referenceHeight;
-        Visit(canvas->Object(), canvas, font, out);
+        Visit(canvas->Object(), canvas, font, out, Turn{});
     }
 }
 
-void UiGather::Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out) {
+UiGather::Turn UiGather::Turn::About(float degrees, float px, float py) const {
+    const float radians = degrees * ember::kDegToRad;
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    // The own turn about the pivot: p + R (v - p).
+    const float ox = px - cs * px + sn * py;
+    const float oy = py - sn * px - cs * py;
+    Turn t;
+    t.active = true;
+    t.a = a * cs + c * sn;
+    t.b = b * cs + d * sn;
+    t.c = -a * sn + c * cs;
+    t.d = -b * sn + d * cs;
+    t.tx = a * ox + c * oy + tx;
+    t.ty = b * ox + d * oy + ty;
+    return t;
+}
+
+void UiGather::Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out,
+                     const Turn& parent) {
     if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
     // A nested canvas draws in its own turn, by its own sort order.
     if (const auto* own = object.GetComponent<ember::Canvas>(); own && own != canvas && own->Enabled()) return;
-    if (const auto* rt = object.GetComponent<ember::RectTransform>(); rt && rt->Enabled()) DrawElement(object, *rt, font, out);
-    for (const ember::Transform* child : object.GetTransform().Children()) Visit(child->Object(), canvas, font, out);
+    Turn inherited = parent;
+    if (const auto* rt = object.GetComponent<ember::RectTransform>(); rt && rt->Enabled())
+        inherited = DrawElement(object, *rt, font, out, parent);
+    for (const ember::Transform* child : object.GetTransform().Children())
+        Visit(child->Object(), canvas, font, out, inherited);
 }
 
-void UiGather::DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
-                           UiDraw& out) {
+UiGather::Turn UiGather::DrawElement(const ember::GameObject& object, const ember::RectTransform& rt,
+                                     const FontAtlas& font, UiDraw& out, const Turn& parent) {
     const ember::UiRect r = rt.ScreenRect();
     const UiBox box{r.x * sx_, r.y * sy_, (r.x + r.width) * sx_, (r.y + r.height) * sy_};
+    // The element turns about its pivot, and its parents' turns carry it round theirs.
     const float degrees = rt.LocalRotationDegrees();
-    turn_.active = std::fabs(degrees) > 1e-3f;
-    if (turn_.active) {
-        const float radians = degrees * ember::kDegToRad;
-        turn_.cos = std::cos(radians);
-        turn_.sin = std::sin(radians);
-        turn_.px = box.x0 + rt.pivot.x * (box.x1 - box.x0);
-        turn_.py = box.y0 + rt.pivot.y * (box.y1 - box.y0);
-    }
+    turn_ = std::fabs(degrees) > 1e-3f ? parent.About(degrees, box.x0 + rt.pivot.x * (box.x1 - box.x0),
+                                                      box.y0 + rt.pivot.y * (box.y1 - box.y0))
+                                       : parent;
     const ember::Button* button = object.GetComponent<ember::Button>();
     const bool pressed = button && button->Enabled() && button->IsPressed();
 
@@ -148,7 +165,9 @@ void UiGather::DrawElement(const ember::GameObject& object, const ember::RectTra
         const ember::Vec2 scale = rt.AccumulatedScale();
         AddText(out, font, box, text->text, text->fontSize * std::fabs(scale.y) * sy_, text->alignment, text->color);
     }
-    turn_.active = false;
+    const Turn own = turn_;
+    turn_ = Turn{};
+    return own;
 }
 
 } // namespace emberlane::render

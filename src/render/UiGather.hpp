@@ -40,20 +40,26 @@ public:
                  ember::TextAlignment alignment, ember::Color c);
 
 private:
+    // A turn of the framebuffer plane: x' = a x + c y + tx, y' = b x + d y + ty. Turned
+    // elements carry their children round with them.
     struct Turn {
         bool active = false;
-        float cos = 1, sin = 0, px = 0, py = 0;
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        // This turn after a turn by `degrees` about (px, py).
+        Turn About(float degrees, float px, float py) const;
     };
-    void Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out);
-    void DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
-                     UiDraw& out);
+    void Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out,
+               const Turn& parent);
+    // Draws the element and returns the turn its children inherit.
+    Turn DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
+                     UiDraw& out, const Turn& parent);
     void AddQuad(UiDraw& out, const UiBox& box, float u0, float v0, float u1, float v1, UiShape shape, ember::Color c,
                  float p1, float p2, float p3) const;
 
     std::vector<const ember::Canvas*> canvases_;
     std::vector<GlyphQuad> glyphs_;
     float sx_ = 1, sy_ = 1;
-    Turn turn_; // the element being drawn turns about its pivot
+    Turn turn_; // of the element being drawn: its own about its pivot, after its parents'
 };
 
 } // namespace emberlane::render
