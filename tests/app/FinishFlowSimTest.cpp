@@ -98,7 +98,7 @@ struct Loop {
         const auto r = ember::test::RunProcess(
             kBin, {"sim", "--assets", kAssets, "--start", "1", "--seed", "1", "--seconds", std::to_string(seconds),
                    "--data", data.string(), "--input", script.string(), "--trace", trace.string(), "--watch",
-                   "Canvas/Level:text"});
+                   "HUD/LevelScreen/Level:text"});
         EXPECT_EQ(r.status, 0) << r.err;
         return Slurp(trace);
     }
@@ -139,7 +139,7 @@ TEST(FinishFlowSimTest, AWonLevelOneGoesOnThroughTheTransferSceneToLevelTwo) {
     const fs::path again = loop.dir / "again.jsonl";
     const auto restarted = ember::test::RunProcess(
         kBin, {"sim", "--assets", kAssets, "--seconds", "1", "--data", (loop.dir / "first-data").string(), "--trace",
-               again.string(), "--watch", "Canvas/Level:text"});
+               again.string(), "--watch", "HUD/LevelScreen/Level:text"});
     ASSERT_EQ(restarted.status, 0) << restarted.err;
     const auto next = Story(Records(Slurp(again)));
     ExpectInOrder(next, {"scene 0", "scene 2", "label LEVEL 2"});

@@ -196,8 +196,8 @@ std::vector<Json> With(const std::vector<Json>& records, const char* key) {
 TEST(TraceWatchTest, TheLevelLabelTheFaderAndTheProgressBarCanBeFollowed) {
     const std::vector<std::string> run{"--seconds", "2", "--input", std::string(EMBERLANE_TEST_DATA) + "/test_level/to_the_end.txt"};
     auto args = run;
-    args.insert(args.end(), {"--watch", "Canvas/Level:text"});
-    EXPECT_THAT(With(WatchRecords(args, "Canvas/Level"), "text"), ::testing::Contains("LEVEL 1"));
+    args.insert(args.end(), {"--watch", "HUD/LevelScreen/Level:text"});
+    EXPECT_THAT(With(WatchRecords(args, "HUD/LevelScreen/Level"), "text"), ::testing::Contains("LEVEL 1"));
 
     args = run;
     args.insert(args.end(), {"--watch", "Cover/Fade:alpha"});
@@ -208,8 +208,8 @@ TEST(TraceWatchTest, TheLevelLabelTheFaderAndTheProgressBarCanBeFollowed) {
     for (std::size_t i = 2; i + 2 < alpha.size(); ++i) EXPECT_LT(alpha[i], alpha[i - 1]) << "the cover lifts steadily";
 
     args = run;
-    args.insert(args.end(), {"--watch", "Canvas/Progress:value"});
-    const auto progress = With(WatchRecords(args, "Canvas/Progress"), "value");
+    args.insert(args.end(), {"--watch", "HUD/LevelScreen/Progress:value"});
+    const auto progress = With(WatchRecords(args, "HUD/LevelScreen/Progress"), "value");
     ASSERT_GE(progress.size(), 2u) << "the bar moves once the run starts";
     EXPECT_EQ(progress.front(), 0.0);
     for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]);

@@ -1,6 +1,8 @@
 #include "render/UiGather.hpp"
 
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/ui/ShowNHideMove.hpp"
 #include "engine/ui/Slider.hpp"
 #include "render/HudFont.hpp"
 #include "support/TestEngine.hpp"
@@ -123,6 +125,53 @@ TEST_F(UiGatherTest, TurnedElementsTurnAboutTheirPivot) {
     for (const UiVertex& v : draw.vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
     EXPECT_NEAR(hi - lo, 100, 1e-3); // 200 wide turned upright
     EXPECT_NEAR((lo + hi) / 2, 540, 1e-3);
+}
+
+TEST_F(UiGatherTest, ChildrenTurnWithTheirParentAboutItsPivot) {
+    // A ray 100 px right of a hub turned a quarter: it ends up 100 px above the hub, upright.
+    t.LoadScene(Hud(R"({"name":"Hub","rotation":[0,0,90],"components":[{"type":"RectTransform","size":[10,10,0]}],
+      "children":[{"name":"Ray","position":[100,0,0],"components":[{"type":"RectTransform","size":[40,20,0]},
+      {"type":"Image"}]}]})"));
+    Gather(1080, 1920);
+    ASSERT_EQ(draw.vertices.size(), 4u);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const UiVertex& v : draw.vertices) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    EXPECT_NEAR((x0 + x1) / 2, 540, 1e-3);
+    EXPECT_NEAR((y0 + y1) / 2, 960 + 100, 1e-3);
+    EXPECT_NEAR(x1 - x0, 20, 1e-3);
+    EXPECT_NEAR(y1 - y0, 40, 1e-3);
+}
+
+TEST_F(UiGatherTest, ScaleAndAlphaComeFromTheElementsTransformAndColour) {
+    // A flying coin half grown and a fading label: both drawn as they stand.
+    t.LoadScene(Hud(R"({"name":"Coin","scale":[0.5,0.5,0.5],"components":[{"type":"RectTransform","size":[80,80,0]},
+      {"type":"Image","sprite":"coin","color":[1,0.8,0.2,0.25]}]})"));
+    Gather(1080, 1920);
+    ASSERT_EQ(draw.vertices.size(), 4u);
+    const UiBox b = Quad(0);
+    EXPECT_FLOAT_EQ(b.x1 - b.x0, 40);
+    EXPECT_FLOAT_EQ(b.y1 - b.y0, 40);
+    EXPECT_FLOAT_EQ(draw.vertices[0].a, 0.25f);
+    EXPECT_EQ(draw.vertices[0].kind, static_cast<float>(UiShape::Coin));
+}
+
+TEST_F(UiGatherTest, TheGamesHudStaysInsideTheSafeAreaOfANotchedPhone) {
+    // The level's HUD from its prefab, on a phone with a notch at the top and a home bar
+    // at the bottom: every panel shown during a run lies inside the insets.
+    t.LoadScene(R"({"name":"Ui","objects":[{"name":"Start"},{"prefab":"hud","name":"HUD"}]})");
+    t.Frames(1);
+    for (const char* panel : {"HUD/FireScreen", "HUD/LevelScreen", "HUD/MoneyScreen"})
+        (void)t.Find<emberlane::ShowNHideMove>(panel).Show(true);
+    ember::Canvas::SetSafeInsets(0, 130, 0, 60);
+    Gather(1080, 1920);
+    ASSERT_GT(draw.vertices.size(), 40u);
+    for (const char* element : {"HUD/FireScreen/Fire/Bar", "HUD/LevelScreen/Level", "HUD/LevelScreen/Progress",
+                                "HUD/MoneyScreen/Money", "HUD/MoneyScreen/Money/Count"}) {
+        const ember::UiRect r = t.Find<ember::RectTransform>(element).ScreenRect();
+        EXPECT_LE(r.Top(), 1920 - 130) << element;
+        EXPECT_GE(r.Left(), 0) << element;
+        EXPECT_LE(r.Right(), 1080) << element;
+    }
 }
 
 } // namespace

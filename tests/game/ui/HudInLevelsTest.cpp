@@ -1,0 +1,93 @@
+// The HUD in the shipped levels: every level scene carries it (the panels, the coin pool
+// and its destination, the rage visuals) and lays coins and sparks along its lanes; a
+// scripted run of level 1 through the runner picks coins up, and the trace shows the
+// money rising by one at each landing, never before.
+#include "engine/scene/BuildList.hpp"
+#include "game/fire/RageBackground.hpp"
+#include "game/fire/SpeedLineFx.hpp"
+#include "game/track/Coins.hpp"
+#include "game/track/Spark.hpp"
+#include "game/ui/FlyBuffer.hpp"
+#include "game/ui/FlyNBumpController.hpp"
+#include "game/ui/UIManager.hpp"
+#include "support/Process.hpp"
+#include "support/TestEngine.hpp"
+
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace emberlane;
+
+namespace {
+
+const std::string kAssets = EMBERLANE_ASSETS;
+
+TEST(HudInLevelsTest, EveryLevelCarriesTheHudAndPickupsAlongItsLanes) {
+    const ember::BuildList list = ember::BuildList::Load(kAssets + "/build.json");
+    std::vector<std::string> scenes{kAssets + "/scenes/test_level.json"};
+    for (int i = 1; list.Has(i); ++i) scenes.push_back(list.PathOf(i));
+    ASSERT_GE(scenes.size(), 4u);
+    std::size_t sparks = 0;
+    for (const std::string& scene : scenes) {
+        ember::test::TestEngine t;
+        t.Get().SetBuildList(list); // prefabs from the game's assets
+        ASSERT_TRUE(t.Get().LoadSceneFile(scene)) << scene << ": " << t.Get().LastLoadError().value_or("");
+        t.Frames(1);
+        UIManager* ui = UIManager::Instance();
+        ASSERT_NE(ui, nullptr) << scene;
+        const FlyBuffer* pool = ui->FlyingCoins() ? ui->FlyingCoins()->Buffer() : nullptr;
+        ASSERT_NE(pool, nullptr) << scene;
+        EXPECT_GE(pool->PoolSize(), 8u) << scene;
+        EXPECT_NE(pool->Destination(), nullptr) << scene;
+        EXPECT_EQ(t.Scene().FindAllOfType<RageBackground>().size(), 1u) << scene;
+        EXPECT_EQ(t.Scene().FindAllOfType<SpeedLineFx>().size(), 1u) << scene;
+        EXPECT_GE(t.Scene().FindAllOfType<Coins>().size(), 4u) << scene;
+        // The test level's scripted runs keep their pace: no sparks there.
+        const std::size_t here = t.Scene().FindAllOfType<Spark>().size();
+        if (scene.find("test_level") != std::string::npos) {
+            EXPECT_EQ(here, 0u);
+        }
+        sparks += here;
+    }
+    EXPECT_GE(sparks, 4u);
+}
+
+TEST(HudInLevelsTest, AScriptedRunOfLevelOnePicksCoinsUpAndTheMoneyRisesOneLandingAtATime) {
+    const auto trace = ember::test::TempDir() / "level1.jsonl";
+    const auto r = ember::test::RunProcess(
+        EMBERLANE_BIN, {"sim", "--assets", kAssets, "--scene", kAssets + "/scenes/level1.json", "--input",
+                        std::string(EMBERLANE_TEST_DATA) + "/hud/level1_coins.txt", "--seconds", "12", "--seed", "1",
+                        "--memory-settings", "--trace", trace.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(trace);
+    int launches = 0, landings = 0, money = 0;
+    long lastLanding = -1;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        const std::string kind = j["kind"];
+        if (kind == "coin") {
+            EXPECT_EQ(j["money"], "add") << line;
+            if (j["phase"] == "launch") ++launches;
+            else {
+                ++landings;
+                lastLanding = j["frame"];
+            }
+        } else if (kind == "money") {
+            // One more than before, in the frame of a landing.
+            EXPECT_EQ(j["value"], money + 1) << line;
+            EXPECT_EQ(j["frame"], lastLanding) << line;
+            money = j["value"];
+        }
+    }
+    EXPECT_GE(money, 3);
+    EXPECT_EQ(money, landings);
+    EXPECT_LE(landings, launches);
+    EXPECT_GE(landings, launches - 2); // at most the last coins are still on their way
+}
+
+} // namespace
