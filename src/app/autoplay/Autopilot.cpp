@@ -294,21 +294,22 @@ bool Autopilot::PlanSwipe(ember::Engine& engine, double t, int* direction) {
     }
     if (target == lane || wait > 0) return false;
     // Only a swipe away from harm was necessary; one for a lantern or a coin was a choice.
-    if (rows[0].worth[static_cast<std::size_t>(lane)] < 0) TrackWindow(lane, target, flame, speed, rows[0].begin);
+    if (rows[0].worth[static_cast<std::size_t>(lane)] < 0) TrackWindow(lane, target, flame, speed, rows[0].begin, keeper);
     *direction = target > lane ? 1 : -1;
     return true;
 }
 
 // The window of a swipe towards `target` for the row beginning at `rowBegin`: it opened
-// when the flame left the last object on its own lane or on the target lane (or when
-// the row came into sight), and closes when the row is half a hop away.
-void Autopilot::TrackWindow(int lane, int target, float flame, float speed, float rowBegin) {
+// when the flame left the last harmful object on its own lane or on the lane it moves
+// to (or when the row came into sight), and closes when the row is half a hop away.
+void Autopilot::TrackWindow(int lane, int target, float flame, float speed, float rowBegin, const FireKeeper* keeper) {
     const int next = lane + (target > lane ? 1 : -1);
     float opened = rowBegin - std::max(40.0f, speed * 5.0f);
     for (const TrackItem& item : map_->Items()) {
         const float end = item.at + item.halfDepth + kFlameReach;
         if (end > flame) break;
-        if (item.lane == lane || item.lane == next) opened = std::max(opened, end);
+        // Only what would have hurt held the flame in its lane; a coin beside it did not.
+        if ((item.lane == lane || item.lane == next) && Worth(item, keeper, false) < 0) opened = std::max(opened, end);
     }
     const float window = (rowBegin - opened) / speed - 0.5f * kHopSeconds;
     stats_.tightestWindow = std::min(stats_.tightestWindow, std::max(0.0f, window));

@@ -20,6 +20,8 @@
 
 namespace emberlane {
 
+class FireKeeper;
+
 class Autopilot {
 public:
     struct Options {
@@ -63,7 +65,7 @@ private:
     void Listen(ember::Engine& engine);
     bool PlanSwipe(ember::Engine& engine, double t, int* direction);
     void PlayFinish(ember::Engine& engine, ember::ManualInput& pointer, double t);
-    void TrackWindow(int lane, int target, float flame, float speed, float rowBegin);
+    void TrackWindow(int lane, int target, float flame, float speed, float rowBegin, const FireKeeper* keeper);
 
     Options options_;
     Stats stats_;
