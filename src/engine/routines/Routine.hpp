@@ -69,10 +69,18 @@ public:
 
         struct ChildAwaiter {
             Handle child;
+            promise_type* owner = nullptr; // set when the awaiting frame owns the child
             bool await_ready() noexcept { return !child || child.done(); }
             // Runs the child's first step now; true (stay suspended) if it waits.
             bool await_suspend(Handle parent) noexcept;
-            void await_resume() noexcept {}
+            // A finished temporary child gives its frame back at once, so the next one
+            // awaited in a sequence reuses that memory instead of taking more.
+            void await_resume() noexcept {
+                if (owner && owner->pendingChild_ == child && child.done()) {
+                    owner->pendingChild_ = {};
+                    child.destroy();
+                }
+            }
         };
         // Awaiting a routine runs it inside the awaiting one; its waits are ours.
         ChildAwaiter await_transform(Routine& child) { return {child.handle_}; }
@@ -117,7 +125,7 @@ private:
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
     if (pendingChild_) pendingChild_.destroy();
     pendingChild_ = child.Release();
-    return {pendingChild_};
+    return {pendingChild_, this};
 }
 
 } // namespace ember

@@ -24,6 +24,7 @@
 #include "engine/scene/Transform.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ember {
 
@@ -61,38 +62,43 @@ inline Color Interpolate(Color a, Color b, float p) {
 inline Quat Interpolate(Quat a, Quat b, float p) { return Quat::SlerpUnclamped(a, b, p); }
 
 // The primitive: calls step(p) with the eased progress once a frame; with writeEnd,
-// step(1) on the step after the end. For tweens whose ends move while they play.
+// step(1) on the step after the end. For tweens whose ends move while they play. A
+// step that returns bool stops the tween at once, end step included, by returning false.
 template <class Step>
 Routine Steps(float duration, Step step, TweenOptions options = {}) {
+    constexpr bool kCanStop = std::is_same_v<decltype(step(0.0f)), bool>;
     float t = 0;
     while (t < duration) {
-        if (options.order == TweenOrder::AddThenEvaluate) {
-            t += Time().deltaTime;
-            step(Progress(t, duration, options));
+        if (options.order == TweenOrder::AddThenEvaluate) t += Time().deltaTime;
+        if constexpr (kCanStop) {
+            if (!step(Progress(t, duration, options))) co_return;
         } else {
             step(Progress(t, duration, options));
-            t += Time().deltaTime;
         }
+        if (options.order == TweenOrder::EvaluateThenAdd) t += Time().deltaTime;
         co_await NextFrame{};
     }
-    if (options.writeEnd) step(1.0f);
+    if (options.writeEnd) (void)step(1.0f);
 }
 
 // `from` to `to`: writes set(Interpolate(from, to, p)) each step and set(to) at the end.
 template <class T, class Set>
 Routine Value(T from, T to, float duration, Set set, TweenOptions options = {}) {
-    float t = 0;
-    while (t < duration) {
-        if (options.order == TweenOrder::AddThenEvaluate) {
-            t += Time().deltaTime;
-            set(Interpolate(from, to, Progress(t, duration, options)));
-        } else {
-            set(Interpolate(from, to, Progress(t, duration, options)));
-            t += Time().deltaTime;
-        }
-        co_await NextFrame{};
-    }
-    if (options.writeEnd) set(to);
+    const bool writeEnd = options.writeEnd;
+    options.writeEnd = false;
+    co_await Steps(duration, [&](float p) { set(Interpolate(from, to, p)); }, options);
+    if (writeEnd) set(to);
+}
+
+// Each step moves from wherever the value is now: set(Interpolate(get(), to, p)), and
+// set(to) at the end. With an eased p this closes in on a target that the value may
+// also be pushed away from meanwhile (a bump that swells on top of another).
+template <class Get, class Set, class T>
+Routine Chase(Get get, Set set, T to, float duration, TweenOptions options = {}) {
+    const bool writeEnd = options.writeEnd;
+    options.writeEnd = false;
+    co_await Steps(duration, [&](float p) { set(Interpolate(get(), to, p)); }, options);
+    if (writeEnd) set(to);
 }
 
 // From wherever the value is when the tween starts.

@@ -34,7 +34,8 @@ void FireAnimController::Start() {
         .Where([](const GameMessage& m) { return m.type == GameMessage::Type::FINISH_GAME_START; })
         .Subscribe([this](const GameMessage&) {
             Jump();
-            (void)ember::Engine::Current().Routines().Start(Delaying());
+            if (ember::Animator* anim = _anim.Get())
+                (void)ember::Engine::Current().Routines().Start(Delaying(*anim, _danceName), ember::BoundTo{anim});
         })
         .AddTo(*this);
     bus.Receive<FireMessage>()
@@ -53,23 +54,23 @@ void FireAnimController::SetRunning(bool isRunning) {
     if (ember::Animator* anim = _anim.Get()) anim->SetBool(_runningName, isRunning);
 }
 
-void FireAnimController::Lightning(float time) { (void)ember::Engine::Current().Routines().Start(WaitingFX(time)); }
-
-// Both routines run on the shared runner and outlive this component if need be: they
-// hold only references that read as empty once their targets are gone.
-
-ember::Routine FireAnimController::Delaying() {
-    const ember::Ref<ember::Animator> anim = _anim;
-    const std::string danceName = _danceName;
-    co_await ember::Seconds{1.0f};
-    if (anim) anim->SetTrigger(danceName);
+void FireAnimController::Lightning(float time) {
+    if (ember::ParticleEffect* fx = _lightningFX.Get())
+        (void)ember::Engine::Current().Routines().Start(WaitingFX(*fx, time), ember::BoundTo{fx});
 }
 
-ember::Routine FireAnimController::WaitingFX(float time) {
-    const ember::Ref<ember::ParticleEffect> fx = _lightningFX;
-    if (fx && !fx->Object().ActiveInHierarchy()) fx->Object().SetActive(true);
+// Both routines run on the shared runner, bound to what they act on, and may outlive
+// this component.
+
+ember::Routine FireAnimController::Delaying(ember::Animator& anim, std::string danceName) {
+    co_await ember::Seconds{1.0f};
+    anim.SetTrigger(danceName);
+}
+
+ember::Routine FireAnimController::WaitingFX(ember::ParticleEffect& fx, float time) {
+    if (!fx.Object().ActiveInHierarchy()) fx.Object().SetActive(true);
     co_await ember::Seconds{time};
-    if (fx && fx->Object().ActiveInHierarchy()) fx->Object().SetActive(false);
+    if (fx.Object().ActiveInHierarchy()) fx.Object().SetActive(false);
 }
 
 EMBER_REGISTER_COMPONENT(FireAnimController);

@@ -27,8 +27,8 @@ protected:
 private:
     void SetRunning(bool isRunning);
     void Lightning(float time);
-    ember::Routine Delaying();
-    ember::Routine WaitingFX(float time);
+    static ember::Routine Delaying(ember::Animator& anim, std::string danceName);
+    static ember::Routine WaitingFX(ember::ParticleEffect& fx, float time);
 
     ember::Ref<ember::Animator> _anim;
     std::string _runningName = "Running";

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
@@ -84,8 +85,8 @@ void FireKeeper::DecayFireValue() {
         // must not find the decay still subscribed and declare extinction again.
         _disposables.Clear();
         ember::Bus().Publish(FireMessage(this, FireMessage::Type::FIRE_EXTINGUISHED));
-        // The shrink outlives nothing it does not check: it holds only a Ref.
-        (void)Engine::Current().Routines().Start(Extinguishing(ember::Ref<ember::Transform>(GetTransform())));
+        // The shrink runs on the shared runner, bound to the flame it shrinks.
+        (void)Engine::Current().Routines().Start(Extinguishing(GetTransform()), ember::BoundTo{GetTransform()});
     }
     ActulizeLook();
 }
@@ -128,17 +129,11 @@ void FireKeeper::StopRageMode() {
     _rageRoutine.Clear();
 }
 
-ember::Routine FireKeeper::Extinguishing(ember::Ref<ember::Transform> flame) {
-    // Runs on the shared runner and may outlive the keeper: it touches only `flame`.
-    if (!flame) co_return;
-    const ember::Vec3 start = flame->LocalScale();
-    float elapsed = 0;
-    while (elapsed < 1.0f) {
-        elapsed += ember::Time().deltaTime;
-        if (!flame) co_return;
-        flame->SetLocalScale(start * (1.0f - std::min(elapsed, 1.0f)));
-        co_await ember::NextFrame{};
-    }
+ember::Routine FireKeeper::Extinguishing(ember::Transform& flame) {
+    // Shrinks to nothing over a second; the last step of the loop is already at zero.
+    const ember::Vec3 start = flame.LocalScale();
+    co_await ember::tween::Steps(
+        1.0f, [&](float p) { flame.SetLocalScale(start * (1.0f - p)); }, {.writeEnd = false});
 }
 
 EMBER_REGISTER_COMPONENT(FireKeeper);

@@ -42,7 +42,7 @@ private:
     void StartRageMode();
     ember::Routine FadingRage();
     void StopRageMode();
-    ember::Routine Extinguishing(ember::Ref<ember::Transform> flame);
+    static ember::Routine Extinguishing(ember::Transform& flame);
 
     ember::ReactiveFloat _currentFireVlaue;
     float _currentScale = 0;

@@ -1,6 +1,7 @@
 #include "game/flow/Fader.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Image.hpp"
@@ -42,25 +43,16 @@ void Fader::SetAlpha(float alpha) { _fade->SetAlpha(alpha); }
 // Time is added before the alpha is written, so the first step already moves; the last
 // step may pass the end value by a frame's share, and the step after writes it exactly.
 ember::Routine Fader::FadingIn() {
-    float t = 0;
-    while (t < _secsToFadeIn) {
-        t += ember::Time().deltaTime;
-        SetAlpha(t / _secsToFadeIn * _targetAlpha);
-        co_await ember::NextFrame{};
-    }
-    SetAlpha(_targetAlpha);
+    co_await ember::tween::Value(
+        0.0f, _targetAlpha, _secsToFadeIn, [this](float a) { SetAlpha(a); }, {.clamp = false});
 }
 
 ember::Routine Fader::FadingOut() {
-    float t = 0;
-    while (t < _secsToFadeOut) {
-        t += ember::Time().deltaTime;
-        // One minus the product: with a target below 1 the uncovering starts near full
-        // cover, falls to 1 - target and only the final step clears it. Levels keep the
-        // target at 1, where this is a plain linear fade.
-        SetAlpha(1 - t / _secsToFadeOut * _targetAlpha);
-        co_await ember::NextFrame{};
-    }
+    // One minus the product: with a target below 1 the uncovering starts near full
+    // cover, falls to 1 - target and only the final step clears it. Levels keep the
+    // target at 1, where this is a plain linear fade.
+    co_await ember::tween::Steps(
+        _secsToFadeOut, [this](float p) { SetAlpha(1 - p * _targetAlpha); }, {.clamp = false, .writeEnd = false});
     SetAlpha(0);
 }
 

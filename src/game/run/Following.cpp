@@ -1,6 +1,7 @@
 #include "game/run/Following.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
@@ -73,36 +74,35 @@ bool Following::SetNewPosition(ember::Transform& newPosition) {
     if (_isChangingPosition || !_isAbleToMove) return false;
     _isChangingPosition = true;
     if (hopObserver) hopObserver(*this, HopEvent::Started, newPosition);
-    (void)ember::Engine::Current().Routines().Start(LerpingPosition(ember::Ref<ember::Transform>(newPosition)));
+    (void)ember::Engine::Current().Routines().Start(LerpingPosition(ember::Ref<ember::Transform>(newPosition)),
+                                                    ember::BoundTo{this});
     if (FireAnimController* anim = _fireAnim.Get()) anim->Jump();
     return true;
 }
 
 void Following::SetNewDirection(ember::Quat globalDirection) {
-    (void)ember::Engine::Current().Routines().Start(LerpingDirection(globalDirection));
+    (void)ember::Engine::Current().Routines().Start(LerpingDirection(globalDirection), ember::BoundTo{this});
 }
 
-// Both routines run on the shared runner, which outlives this component: each step
-// first checks that the component (and the hop's target) still exist.
+// Both routines run on the shared runner, bound to this component; a hop's target is
+// the one thing that may go mid-hop.
 
 ember::Routine Following::LerpingPosition(ember::Ref<ember::Transform> newPosition) {
-    const ember::Ref<Following> self(this);
-    float t = 0;
-    for (;;) {
-        if (!self) co_return;
-        if (!newPosition) {
-            // The target went away mid-hop: stay where the flame is, but accept hops again.
-            _isChangingPosition = false;
-            co_return;
-        }
-        if (t >= _positioningTime) break;
-        t += ember::Time().deltaTime;
-        const float k = std::clamp(_positioningCurve.Evaluate(t / _positioningTime), 0.0f, 1.0f);
-        ember::Transform& flame = GetTransform();
-        const ember::Vec3 start = _currentTransform ? _currentTransform->Position() : flame.Position() - _followOffset;
-        const ember::Vec3 target = newPosition->Position();
-        flame.SetPosition(start + (target - start) * k + _followOffset);
-        co_await ember::NextFrame{};
+    co_await ember::tween::Steps(
+        _positioningTime,
+        [&](float k) {
+            if (!newPosition) return false;
+            ember::Transform& flame = GetTransform();
+            const ember::Vec3 start = _currentTransform ? _currentTransform->Position() : flame.Position() - _followOffset;
+            const ember::Vec3 target = newPosition->Position();
+            flame.SetPosition(start + (target - start) * k + _followOffset);
+            return true;
+        },
+        {.curve = &_positioningCurve, .writeEnd = false});
+    if (!newPosition) {
+        // The target went away mid-hop: stay where the flame is, but accept hops again.
+        _isChangingPosition = false;
+        co_return;
     }
     _currentTransform = newPosition;
     // No offset here: the late-frame keeping of this same frame adds it while it runs.
@@ -112,16 +112,11 @@ ember::Routine Following::LerpingPosition(ember::Ref<ember::Transform> newPositi
 }
 
 ember::Routine Following::LerpingDirection(ember::Quat globalDirection) {
-    const ember::Ref<Following> self(this);
     const ember::Quat start = _currentDirection;
-    float t = 0;
-    for (;;) {
-        if (!self) co_return;
-        if (t >= _rotatingTime) break;
-        t += ember::Time().deltaTime;
-        _currentDirection = Nlerp(start, globalDirection, _rotatingCurve.Evaluate(t / _rotatingTime));
-        co_await ember::NextFrame{};
-    }
+    // The blend clamps its fraction itself.
+    co_await ember::tween::Steps(
+        _rotatingTime, [&](float k) { _currentDirection = Nlerp(start, globalDirection, k); },
+        {.curve = &_rotatingCurve, .clamp = false, .writeEnd = false});
     _currentDirection = globalDirection;
 }
 

@@ -150,17 +150,16 @@ void Positioneer::ObstacleHit() {
 }
 
 void Positioneer::SpeedUp(const Spark::SpeedModifier& modifier) {
-    (void)ember::Engine::Current().Routines().Start(MultiplySpeed(modifier.speedMultiplier, modifier.multiplyingDuration));
+    (void)ember::Engine::Current().Routines().Start(MultiplySpeed(modifier.speedMultiplier, modifier.multiplyingDuration),
+                                                    ember::BoundTo{this});
 }
 
 ember::Routine Positioneer::MultiplySpeed(float multiplier, float duration) {
-    // On the shared runner, so the end of the run does not cut a speed-up short; the
-    // runner may be gone by the time the wait is over.
-    const ember::Ref<Positioneer> self(this);
+    // On the shared runner, so the end of the run does not cut a speed-up short, and
+    // bound to this component, which may be gone by the time the wait is over.
     _currentSpeed = _currentSpeed * multiplier;
     ActualizeSpeed();
     co_await ember::Seconds{duration};
-    if (!self) co_return;
     _currentSpeed = _currentSpeed / multiplier;
     ActualizeSpeed();
 }

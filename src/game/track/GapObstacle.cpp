@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
@@ -21,24 +22,17 @@ void GapObstacle::VisitFields(ember::FieldVisitor& v) {
 void GapObstacle::TriggerAction(ember::Collider& other) {
     if (!other.Object().GetComponent<Following>()) return;
     ember::Bus().Publish(FireMessage(this, FireMessage::Type::DECREASE_FIRE, Payload::Float(1.0f)));
-    (void)ember::Engine::Current().Routines().Start(Falling(ember::Ref<ember::Transform>(other.GetTransform())));
+    // On the shared runner, bound to the faller: the fall may outlive the gap, so it
+    // takes its own copy of the curve.
+    ember::Transform& faller = other.GetTransform();
+    (void)ember::Engine::Current().Routines().Start(Falling(faller, _curve, _fallingTime, _fallDistance),
+                                                    ember::BoundTo{faller});
 }
 
-ember::Routine GapObstacle::Falling(ember::Ref<ember::Transform> faller) {
-    // Runs on the shared runner and may outlive the gap: copy what it needs now.
-    const float duration = _fallingTime;
-    const ember::AnimationCurve curve = _curve;
-    if (!faller) co_return;
-    const ember::Vec3 start = faller->Position();
-    const ember::Vec3 end = start - ember::Vec3{0, _fallDistance, 0};
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += ember::Time().deltaTime;
-        const float p = std::clamp(curve.Evaluate(elapsed / duration), 0.0f, 1.0f);
-        if (!faller) co_return;
-        faller->SetPosition(start + (end - start) * p);
-        co_await ember::NextFrame{};
-    }
+ember::Routine GapObstacle::Falling(ember::Transform& faller, ember::AnimationCurve curve, float duration,
+                                   float distance) {
+    const ember::Vec3 end = faller.Position() - ember::Vec3{0, distance, 0};
+    co_await ember::tween::Position(faller, end, duration, {.curve = &curve, .writeEnd = false});
 }
 
 EMBER_REGISTER_COMPONENT(GapObstacle);

@@ -18,7 +18,7 @@ protected:
     void TriggerAction(ember::Collider& other) override;
 
 private:
-    ember::Routine Falling(ember::Ref<ember::Transform> faller);
+    static ember::Routine Falling(ember::Transform& faller, ember::AnimationCurve curve, float duration, float distance);
 
     float _fallingTime = 1;
     ember::AnimationCurve _curve;

@@ -1,6 +1,7 @@
 #pragma once
 // A bird's nest: hits like a plain obstacle, and on every hit its bird flies off
 // towards a random point between two edges; when the flight is over the nest goes.
+#include "engine/math/Vec3.hpp"
 #include "game/track/Obstacle.hpp"
 
 namespace ember {
@@ -20,7 +21,9 @@ protected:
     void TriggerAction(ember::Collider& other) override;
 
 private:
-    ember::Routine Flying();
+    void StartFlight();
+    static ember::Routine Flying(ember::Transform& bird, ember::Ref<ember::GameObject> nest, ember::Vec3 direction,
+                                 float flyTime, float flySpeed);
 
     ember::Ref<ember::MeshRenderer> _nestModel;
     ember::Ref<ember::GameObject> _nestBird;

@@ -1,6 +1,7 @@
 #include "game/ui/Bumper.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 
@@ -28,31 +29,17 @@ void Bumper::Bump() {
 
 ember::Routine Bumper::Bumping() {
     ember::Transform& transform = GetTransform();
-    float t = 0;
     float u = transform.LocalScale().x + _bumpStep;
     // Lower bound first, as a plain clamp would: a rest scale above the cap wins.
     if (u < _originScale.x) u = _originScale.x;
     else if (u > _maxBumpScale1) u = _maxBumpScale1;
     const ember::Vec3 target{u, u, u};
 
-    while (t < _bumpScaleUpDuration) {
-        t += ember::Time().deltaTime;
-        const float p = std::clamp(_upCurve.Evaluate(t / _bumpScaleUpDuration), 0.0f, 1.0f);
-        const ember::Vec3 current = transform.LocalScale();
-        transform.SetLocalScale(current + (target - current) * p);
-        co_await ember::NextFrame{};
-    }
-    transform.SetLocalScale(target);
-
-    t = 0;
-    while (t < _bumpScaleDownDuration) {
-        t += ember::Time().deltaTime;
-        const float p = std::clamp(_downCurve.Evaluate(t / _bumpScaleDownDuration), 0.0f, 1.0f);
-        const ember::Vec3 current = transform.LocalScale();
-        transform.SetLocalScale(current + (_originScale - current) * p);
-        co_await ember::NextFrame{};
-    }
-    transform.SetLocalScale(_originScale);
+    auto scale = [&transform] { return transform.LocalScale(); };
+    auto setScale = [&transform](ember::Vec3 v) { transform.SetLocalScale(v); };
+    // Each step closes the given share of what is left, from wherever the scale is.
+    co_await ember::tween::Chase(scale, setScale, target, _bumpScaleUpDuration, {.curve = &_upCurve});
+    co_await ember::tween::Chase(scale, setScale, _originScale, _bumpScaleDownDuration, {.curve = &_downCurve});
     _bumpRoutine = {};
 }
 

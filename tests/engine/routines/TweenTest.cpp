@@ -1,5 +1,6 @@
 // Tween step values: what each step writes for the game's step order and for the
 // orders that the options express.
+#include "support/AllocationCounter.hpp"
 #include "support/TestEngine.hpp"
 
 #include "engine/routines/Tween.hpp"
@@ -72,6 +73,58 @@ TEST(TweenTest, TransformTweensWriteTheirPropertyAndSequencesRunInOrder) {
     t.Frames(2, 0.25f);
     EXPECT_FLOAT_EQ(tr.LocalPosition().y, 2);
     EXPECT_THAT(marks, ::testing::ElementsAre(7.0f));
+}
+
+TEST(TweenTest, AStepThatReturnsFalseStopsTheTweenEndStepIncluded) {
+    TestEngine t;
+    t.Frames(1, 0.25f);
+    std::vector<float> seen;
+    auto step = [&](float p) {
+        seen.push_back(p);
+        return seen.size() < 2;
+    };
+    bool after = false;
+    auto body = [&]() -> Routine {
+        co_await ember::tween::Steps(1.0f, step);
+        after = true; // the awaiting routine goes on in the same step
+    };
+    (void)t.Get().Routines().Start(body());
+    t.Frames(6, 0.25f);
+    EXPECT_THAT(seen, ::testing::ElementsAre(0.25f, 0.5f));
+    EXPECT_TRUE(after);
+}
+
+TEST(TweenTest, AChaseClosesItsShareOfWhatIsLeftEachStep) {
+    TestEngine t;
+    t.Frames(1, 0.25f);
+    float v = 0;
+    std::vector<float> written;
+    (void)t.Get().Routines().Start(ember::tween::Chase(
+        [&] { return v; },
+        [&](float x) {
+            v = x;
+            written.push_back(x);
+        },
+        8.0f, 0.5f));
+    t.Frames(3, 0.25f);
+    // 0 + 8 * 0.5 = 4, then 4 + 4 * 1 = 8, then the exact end.
+    EXPECT_THAT(written, ::testing::ElementsAre(4.0f, 8.0f, 8.0f));
+}
+
+TEST(TweenTest, SequencesOfTweensAllocateNothingOnceWarm) {
+    TestEngine t;
+    ember::Transform& tr = t.Scene().CreateObject("Moved").GetTransform();
+    auto loop = [&]() -> Routine {
+        for (;;) {
+            co_await ember::tween::LocalScale(tr, {2, 2, 2}, 0.1f);
+            co_await ember::tween::Sequence(ember::tween::Wait(0.05f), ember::tween::LocalScale(tr, {1, 1, 1}, 0.1f));
+        }
+    };
+    (void)t.Get().Routines().Start(loop(), ember::BoundTo{tr});
+    t.Frames(30);
+    ember::test::AllocationScope scope;
+    t.Frames(60);
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 } // namespace
