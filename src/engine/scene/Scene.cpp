@@ -46,12 +46,23 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
     }
     for (GameObject* o : doomed)
         if (o->IsAlive()) o->Kill();
+    std::vector<Ref<GameObject>> orphans; // kept objects whose parent just went
     for (auto& o : objects_) {
-        if (o->IsAlive()) continue;
-        if (Transform* p = o->GetTransform().Parent(); p && p->Object().IsAlive())
+        Transform* p = o->GetTransform().Parent();
+        if (!p) continue;
+        if (o->IsAlive() && !p->Object().IsAlive()) {
+            // The parent's memory goes below: the kept object moves to the root where
+            // it stands, rather than point at it.
+            o->GetTransform().SetParent(nullptr, true);
+            orphans.emplace_back(*o);
+        } else if (!o->IsAlive() && p->Object().IsAlive()) {
             std::erase(p->children_, &o->GetTransform());
+        }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    // Under an inactive parent it was asleep; at the root it is active if it is itself.
+    for (const Ref<GameObject>& o : orphans)
+        if (o && o->adopted_) NotifyActivation(*o);
     pendingDestroy_.clear();
     name_ = std::move(name);
     buildIndex_ = buildIndex;
