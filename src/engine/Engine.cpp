@@ -14,9 +14,17 @@ Engine::Engine(EngineServices services, uint64_t seed) : services_(services), ra
     gCurrent = this;
 }
 
+struct Engine::StagedLoad {
+    LoadedScene scene;
+    std::string path;
+    int buildIndex = -1;
+};
+
 Engine::~Engine() {
     // Components first (they end their subscriptions and routines), then everything else.
+    ++busy_;
     scene_.Replace({}, {}, -1, {});
+    stagedLoad_.reset();
     routines_.EndAll();
     gCurrent = previous_;
 }
@@ -29,6 +37,7 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
 void Engine::Frame(float dt) {
+    ++busy_;
     time_.deltaTime = dt;
     time_.time += static_cast<double>(dt);
     ++time_.frame;
@@ -49,11 +58,20 @@ void Engine::Frame(float dt) {
     if (renderHook_) renderHook_();
 
     scene_.FlushDestroyed();
-    if (pendingLoad_) {
+    --busy_;
+    if (stagedLoad_) {
+        auto load = std::move(stagedLoad_);
+        PutInPlace(*load);
+    } else if (pendingLoad_) {
         const int index = *pendingLoad_;
         pendingLoad_.reset();
         LoadSceneNow(index);
     }
+}
+
+void Engine::LoadScene(int buildIndex) {
+    pendingLoad_ = buildIndex;
+    stagedLoad_.reset();
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {
@@ -79,10 +97,22 @@ bool Engine::LoadSceneFile(const std::string& path, int buildIndex) {
         return false;
     }
     lastLoadError_.reset();
-    loadedFile_ = path;
-    scene_.Replace(std::move(loaded.objects), loaded.name, buildIndex, loaded.look);
-    if (sceneLoadObserver_) sceneLoadObserver_(scene_);
+    auto load = std::make_unique<StagedLoad>(StagedLoad{std::move(loaded), path, buildIndex});
+    if (busy_ > 0) {
+        stagedLoad_ = std::move(load);
+        pendingLoad_.reset();
+        return true;
+    }
+    PutInPlace(*load);
     return true;
+}
+
+void Engine::PutInPlace(StagedLoad& load) {
+    loadedFile_ = load.path;
+    ++busy_;
+    scene_.Replace(std::move(load.scene.objects), load.scene.name, load.buildIndex, load.scene.look);
+    if (sceneLoadObserver_) sceneLoadObserver_(scene_);
+    --busy_;
 }
 
 Subscription Component::StartRoutine(Routine routine, BoundTo bound) {

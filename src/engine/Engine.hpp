@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -86,7 +87,11 @@ public:
     const BuildList& GetBuildList() const { return buildList_; }
     // A scene loaded from a file outside the build list has index -1; loading -1 again
     // reloads that file (a restart in a scene opened for testing).
-    void LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    // Asked for while a frame or a load is under way (from a component's handler), the
+    // two calls below read and check the file at once, so they still answer false for
+    // a bad one, but put the scene in place at the end of the frame: the objects whose
+    // handlers are running must not be freed under them. The last request wins.
+    void LoadScene(int buildIndex);
     bool LoadSceneNow(int buildIndex);
     bool LoadSceneFile(const std::string& path, int buildIndex = -1);
     const std::optional<std::string>& LastLoadError() const { return lastLoadError_; }
@@ -94,6 +99,9 @@ public:
     void SetSceneLoadObserver(std::function<void(const Scene&)> fn) { sceneLoadObserver_ = std::move(fn); }
 
 private:
+    struct StagedLoad;
+    void PutInPlace(StagedLoad& load);
+
     EngineServices services_;
     MessageBus bus_;
     RoutineScheduler routines_;
@@ -105,6 +113,8 @@ private:
     ScreenSize screen_{};
     BuildList buildList_;
     std::optional<int> pendingLoad_;
+    std::unique_ptr<StagedLoad> stagedLoad_; // read during a frame, put in place at its end
+    int busy_ = 0;                           // inside a frame or a scene replacement
     std::optional<std::string> lastLoadError_;
     std::string loadedFile_; // the file of the scene loaded last
     std::function<void()> renderHook_;

@@ -5,8 +5,11 @@
 // result to its own transform and to the Camera's field of view. Changes of rig cut.
 #include "engine/scene/Component.hpp"
 
+#include <cstddef>
+
 namespace ember {
 
+class Camera;
 class Scene;
 class VirtualCamera;
 
@@ -25,7 +28,11 @@ protected:
     void LateUpdate() override;
 
 private:
+    Camera* OwnCamera(); // the Camera on this object, looked up again only when it grows
+
     Ref<VirtualCamera> live_;
+    Camera* camera_ = nullptr;
+    std::size_t cameraSeen_ = 0; // components on the object when camera_ was looked up
 };
 
 } // namespace ember

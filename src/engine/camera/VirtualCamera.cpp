@@ -1,6 +1,7 @@
 #include "engine/camera/VirtualCamera.hpp"
 
 #include "engine/camera/CameraExtension.hpp"
+#include "engine/camera/CameraRigs.hpp"
 #include "engine/math/DetMath.hpp"
 #include "engine/math/MathUtil.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
@@ -23,10 +24,21 @@ void VirtualCamera::Awake() {
 
 void VirtualCamera::OnEnable() { activationSerial_ = ++ActivationCounter(); }
 
+void VirtualCamera::OnJoinScene() { CameraRigs::Join(*this); }
+void VirtualCamera::OnLeaveScene() { CameraRigs::Leave(*this); }
+
 void VirtualCamera::RunExtensions(int stage, float deltaTime) {
-    for (const auto& c : Object().Components()) {
-        auto* extension = dynamic_cast<CameraExtension*>(c.get());
-        if (extension && extension->Enabled() && extension->IsAlive())
+    const auto& components = Object().Components();
+    if (components.size() != extensionsSeen_) {
+        extensions_.clear();
+        for (const auto& c : components)
+            if (auto* extension = dynamic_cast<CameraExtension*>(c.get())) extensions_.push_back(extension);
+        extensionsSeen_ = components.size();
+    }
+    // By index: an extension may add a component (it is gathered next time).
+    for (std::size_t i = 0; i < extensions_.size(); ++i) {
+        CameraExtension* extension = extensions_[i];
+        if (extension->Enabled() && extension->IsAlive())
             extension->PostPipelineStageCallback(*this, stage, state_, deltaTime);
     }
 }

@@ -10,10 +10,13 @@
 #include "engine/scene/Component.hpp"
 #include "engine/scene/GameObject.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ember {
 
+class CameraExtension;
 
 class VirtualCamera final : public Component {
     EMBER_COMPONENT(VirtualCamera)
@@ -59,9 +62,16 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void OnJoinScene() override;
+    void OnLeaveScene() override;
 
 private:
     void RunExtensions(int stage, float deltaTime);
+
+    // The extensions on this object in component order, gathered again only when the
+    // object gains a component (components never leave an object alive).
+    std::vector<CameraExtension*> extensions_;
+    std::size_t extensionsSeen_ = 0;
 
     CameraState state_;
     // Where the body stage left the rig. The next frame starts from here rather than

@@ -19,7 +19,7 @@ public:
     static Payload Float(float v) { Payload p; p.kind_ = Kind::Float; p.f_ = v; return p; }
     static Payload Int(int32_t v) { Payload p; p.kind_ = Kind::Int; p.i_ = v; return p; }
     static Payload Bool(bool v) { Payload p; p.kind_ = Kind::Bool; p.b_ = v; return p; }
-    static Payload Object(RefTarget& target) { Payload p; p.kind_ = Kind::Object; p.obj_ = &target; return p; }
+    static Payload Object(RefTarget& target) { Payload p; p.kind_ = Kind::Object; p.obj_ = Ref<RefTarget>(target); return p; }
 
     Kind GetKind() const { return kind_; }
     bool IsEmpty() const { return kind_ == Kind::Empty; }
@@ -49,12 +49,15 @@ public:
         }
     }
     // The object, if it is alive and of class T (a derived class counts).
+    // A receiver may read it after the object is gone: the Ref then reads as empty
+    // without touching the freed object.
     template <class T>
     T* As() const {
-        if (kind_ != Kind::Object || obj_ == nullptr || !obj_->IsAlive()) return nullptr;
-        return dynamic_cast<T*>(obj_);
+        if (kind_ != Kind::Object) return nullptr;
+        return dynamic_cast<T*>(obj_.Get());
     }
-    RefTarget* Object() const { return kind_ == Kind::Object ? obj_ : nullptr; }
+    // The object while it is alive, else null.
+    RefTarget* Object() const { return kind_ == Kind::Object ? obj_.Get() : nullptr; }
 
 private:
     Kind kind_ = Kind::Empty;
@@ -63,7 +66,7 @@ private:
         int32_t i_;
         bool b_;
     };
-    RefTarget* obj_ = nullptr;
+    Ref<RefTarget> obj_;
 };
 
 } // namespace ember

@@ -26,10 +26,14 @@ public:
     Signal& operator=(const Signal&) = delete;
     ~Signal() {
         // Subscriptions may outlive the signal: end them so their handles read as dead.
-        auto slots = std::move(core_->slots);
-        core_->slots.clear();
-        core_->depth = 1; // nothing to compact: the list is already gone
-        for (auto& slot : slots) slot->End();
+        // A handler may destroy the signal's owner in the middle of an emission; the
+        // emission still walks the list, so it stays as it is (only ended) and goes
+        // with the last emission that holds it.
+        Core& core = *core_;
+        ++core.depth; // no compaction while the list is walked here
+        for (std::size_t i = 0; i < core.slots.size(); ++i) core.slots[i]->End();
+        --core.depth;
+        if (core.depth == 0) core.slots.clear();
     }
 
     Subscription Subscribe(Handler handler) {

@@ -10,14 +10,26 @@
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/Ref.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
-// Inside a component class: names it for scene files, the trace and lookups.
+// Inside a component class: names it for scene files, the trace and lookups, and tells
+// the frame loop which of Start, Update and LateUpdate the class (or a base between it
+// and Component) overrides, so components without them are never visited. A class
+// derived from a component class declares this again.
 #define EMBER_COMPONENT(ClassName)                                                   \
 public:                                                                              \
     static constexpr std::string_view kTypeName = #ClassName;                        \
     std::string_view TypeName() const override { return kTypeName; }                 \
+    std::uint8_t FrameHooks() const override {                                       \
+        using Hook = void (::ember::Component::*)();                                 \
+        return static_cast<std::uint8_t>(                                            \
+            (std::is_same_v<decltype(&ClassName::Start), Hook> ? 0 : kStartHook) |   \
+            (std::is_same_v<decltype(&ClassName::Update), Hook> ? 0 : kUpdateHook) | \
+            (std::is_same_v<decltype(&ClassName::LateUpdate), Hook> ? 0 : kLateHook)); \
+    }                                                                                \
                                                                                      \
 private:
 
@@ -26,6 +38,7 @@ namespace ember {
 class GameObject;
 class Transform;
 class Engine;
+class FrameList;
 
 class OperationVisitor {
 public:
@@ -39,6 +52,9 @@ public:
     ~Component() override = default;
 
     virtual std::string_view TypeName() const = 0;
+    static constexpr std::uint8_t kStartHook = 1, kUpdateHook = 2, kLateHook = 4;
+    // Which frame calls the class overrides (EMBER_COMPONENT answers it).
+    virtual std::uint8_t FrameHooks() const { return kStartHook | kUpdateHook | kLateHook; }
     std::string Describe() const override;
     // The serialized fields, in declaration order. Components without any skip it.
     virtual void VisitFields(FieldVisitor&) {}
@@ -66,6 +82,10 @@ public:
 
     SubscriptionBag& OwnedSubscriptions() { return owned_; }
 
+    // Scene order: the object's order in its scene, then this component's place on it
+    // (meaningful once the object belongs to a scene).
+    std::uint64_t OrderKey() const;
+
 protected:
     virtual void Awake() {}
     virtual void Start() {}
@@ -74,16 +94,25 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // For engine components that index themselves in their scene (camera rigs): once
+    // the component belongs to a scene's objects, and once it is destroyed there.
+    virtual void OnJoinScene() {}
+    virtual void OnLeaveScene() {}
 
 private:
     friend class GameObject;
     friend class Scene;
     friend class SceneLoader;
+    friend class FrameList;
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool joined_ = false;       // OnJoinScene was called
+    std::uint8_t hooks_ = 0;    // FrameHooks(), read when attached
+    std::uint8_t listed_ = 0;   // the scene's frame lists this component is in
+    std::uint32_t index_ = 0;   // place among its object's components
     SubscriptionBag owned_;
     SubscriptionBag routines_;
 };

@@ -8,6 +8,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->object_ = this;
+    t->hooks_ = t->FrameHooks();
     components_.push_back(std::move(t));
 }
 
@@ -21,22 +22,47 @@ std::string GameObject::Path() const {
     return path;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->Parent())
-        if (!t->Object().activeSelf_) return false;
-    return true;
+bool GameObject::ComputeActivity() const {
+    // Top down without recursion or a stack: settle the highest unknown ancestor, again
+    // until this one is known (deep chains are rare and settled once).
+    while (activity_ == Activity::Unknown) {
+        const GameObject* o = this;
+        for (const Transform* p = o->transform_->Parent(); p && p->Object().activity_ == Activity::Unknown; p = p->Parent())
+            o = &p->Object();
+        const Transform* p = o->transform_->Parent();
+        const bool parentActive = !p || p->Object().activity_ == Activity::Active;
+        o->activity_ = o->activeSelf_ && parentActive ? Activity::Active : Activity::Inactive;
+    }
+    return activity_ == Activity::Active;
+}
+
+void GameObject::ForgetActivity() {
+    if (activity_ == Activity::Unknown) return; // its descendants are forgotten already
+    activity_ = Activity::Unknown;
+    for (Transform* child : transform_->Children()) child->Object().ForgetActivity();
+}
+
+void GameObject::HierarchyChanged() {
+    ForgetActivity();
+    if (adopted_) scene_->TrackTree(*this);
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (adopted_) scene_->NotifyActivation(*this);
+    ForgetActivity();
+    if (!adopted_) return;
+    scene_->TrackTree(*this);
+    scene_->NotifyActivation(*this);
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
+    ref.index_ = static_cast<uint32_t>(components_.size());
+    ref.hooks_ = ref.FrameHooks();
     components_.push_back(std::move(c));
+    if (adopted_) scene_->Join(ref);
     if (adopted_ && wasActiveInHierarchy_) {
         ref.awoken_ = true;
         ref.Awake();
@@ -73,6 +99,11 @@ void GameObject::Kill() {
         c.routines_.Dispose();
         c.owned_.Dispose();
         c.MarkDestroyed();
+        if (c.listed_ != 0) scene_->Track(c);
+        if (c.joined_) {
+            c.joined_ = false;
+            c.OnLeaveScene();
+        }
     }
     MarkDestroyed();
 }
@@ -80,6 +111,7 @@ void GameObject::Kill() {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_ && object_->adopted_) object_->scene_->Track(*this);
     if (!object_ || !object_->adopted_ || !object_->wasActiveInHierarchy_) return;
     if (enabled) OnEnable();
     else OnDisable();

@@ -29,7 +29,10 @@ public:
     Scene& GetScene() const { return *scene_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    // Cached; forgotten for the whole subtree when an active flag or a parent changes.
+    bool ActiveInHierarchy() const {
+        return activity_ == Activity::Unknown ? ComputeActivity() : activity_ == Activity::Active;
+    }
     void SetActive(bool active);
 
     Transform& GetTransform() { return *transform_; }
@@ -73,8 +76,12 @@ private:
     friend class Scene;
     friend class Component;
     Component& Attach(std::unique_ptr<Component> c);
+    friend class Transform;
     void HierarchyActiveChanged(bool nowActive);
     void Kill(); // the object and its components read as destroyed from now on
+    bool ComputeActivity() const;
+    void ForgetActivity();   // this object and every descendant
+    void HierarchyChanged(); // a parent changed: activity afresh, frame lists updated
 
     Scene* scene_;
     std::string name_;
@@ -83,6 +90,11 @@ private:
     bool keepAcrossLoads_ = false;
     bool destroyPending_ = false;
     bool adopted_ = false; // belongs to the scene's object list and has been woken
+    enum class Activity : uint8_t { Unknown, Active, Inactive };
+    // Invariant: a known object has a known parent (or none), so forgetting can stop
+    // at an object already forgotten.
+    mutable Activity activity_ = Activity::Unknown;
+    uint32_t order_ = 0; // place in the scene's object order, given when adopted (from 1)
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     Signal<Collider&> triggerEnter_;
@@ -90,6 +102,7 @@ private:
 };
 
 inline Transform& Component::GetTransform() const { return object_->GetTransform(); }
+inline std::uint64_t Component::OrderKey() const { return (static_cast<std::uint64_t>(object_->order_) << 32) | index_; }
 inline std::string_view Component::Name() const { return object_->Name(); }
 template <class T>
 T* Component::GetComponent() const {

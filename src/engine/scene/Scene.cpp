@@ -16,6 +16,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) ref.GetTransform().SetParent(parent, false);
     ref.adopted_ = true;
     objects_.push_back(std::move(obj));
+    TakeIn(ref);
     if (ref.ActiveInHierarchy()) ref.HierarchyActiveChanged(true);
     return ref;
 }
@@ -28,6 +29,7 @@ void Scene::Adopt(std::vector<std::unique_ptr<GameObject>> staged) {
         order.push_back(o.get());
         objects_.push_back(std::move(o));
     }
+    for (GameObject* o : order) TakeIn(*o);
     // Every creation handler of the batch runs before any first-frame handler, which
     // the frame loop calls later.
     for (GameObject* o : order)
@@ -46,12 +48,23 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
     }
     for (GameObject* o : doomed)
         if (o->IsAlive()) o->Kill();
+    std::vector<Ref<GameObject>> orphans; // kept objects whose parent just went
     for (auto& o : objects_) {
-        if (o->IsAlive()) continue;
-        if (Transform* p = o->GetTransform().Parent(); p && p->Object().IsAlive())
+        Transform* p = o->GetTransform().Parent();
+        if (!p) continue;
+        if (o->IsAlive() && !p->Object().IsAlive()) {
+            // The parent's memory goes below: the kept object moves to the root where
+            // it stands, rather than point at it.
+            o->GetTransform().SetParent(nullptr, true);
+            orphans.emplace_back(*o);
+        } else if (!o->IsAlive() && p->Object().IsAlive()) {
             std::erase(p->children_, &o->GetTransform());
+        }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    // Under an inactive parent it was asleep; at the root it is active if it is itself.
+    for (const Ref<GameObject>& o : orphans)
+        if (o && o->adopted_) NotifyActivation(*o);
     pendingDestroy_.clear();
     name_ = std::move(name);
     buildIndex_ = buildIndex;
@@ -110,41 +123,52 @@ void Scene::NotifyActivation(GameObject& root) {
         if (c->Object().adopted_) NotifyActivation(c->Object());
 }
 
-template <class Fn>
-static void ForEachLiveComponent(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
-    // Counts are taken first: objects and components added during the pass wait for
-    // the next frame.
-    const std::size_t count = objects.size();
-    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
-        GameObject* o = objects[i].get();
-        if (!o->IsAlive() || o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
-        const std::size_t n = o->Components().size();
-        for (std::size_t j = 0; j < n && j < o->Components().size(); ++j) {
-            Component* c = o->Components()[j].get();
-            if (!c->IsAlive() || !c->Enabled()) continue;
-            fn(*c);
-            if (!o->IsAlive() || !o->ActiveInHierarchy()) break;
-        }
+void Scene::TakeIn(GameObject& object) {
+    object.order_ = nextOrder_++;
+    for (auto& c : object.components_) Join(*c);
+}
+
+void Scene::Join(Component& c) {
+    Track(c);
+    if (!c.joined_ && c.IsAlive()) {
+        c.joined_ = true;
+        c.OnJoinScene();
     }
 }
 
+void Scene::Track(Component& c) {
+    const GameObject& o = *c.object_;
+    const bool live = o.adopted_ && o.IsAlive() && c.IsAlive() && c.enabled_ && o.ActiveInHierarchy();
+    starts_.Set(c, live && !c.started_ && c.hooks_ != 0);
+    updates_.Set(c, live && (c.hooks_ & Component::kUpdateHook) != 0);
+    lates_.Set(c, live && (c.hooks_ & Component::kLateHook) != 0);
+}
+
+void Scene::TrackTree(GameObject& root) {
+    for (auto& c : root.components_) Track(*c);
+    for (Transform* child : root.GetTransform().Children()) TrackTree(child->Object());
+}
+
+// The three passes walk only their lists; the lists hold exactly the components a walk
+// over every active object would call, in the same order (see FrameList).
 void Scene::RunStarts() {
-    ForEachLiveComponent(objects_, [](Component& c) {
-        if (c.started_) return;
+    starts_.Walk(LastOrder(), [this](Component& c) {
+        if (!c.IsAlive() || !c.enabled_ || c.started_) return;
         c.started_ = true;
+        starts_.Set(c, false);
         c.Start();
     });
 }
 
 void Scene::RunUpdates() {
-    ForEachLiveComponent(objects_, [](Component& c) {
-        if (c.started_) c.Update();
+    updates_.Walk(LastOrder(), [](Component& c) {
+        if (c.IsAlive() && c.enabled_ && c.started_) c.Update();
     });
 }
 
 void Scene::RunLateUpdates() {
-    ForEachLiveComponent(objects_, [](Component& c) {
-        if (c.started_) c.LateUpdate();
+    lates_.Walk(LastOrder(), [](Component& c) {
+        if (c.IsAlive() && c.enabled_ && c.started_) c.LateUpdate();
     });
 }
 

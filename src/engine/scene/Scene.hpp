@@ -3,6 +3,7 @@
 // There is one Scene for the life of the engine; loading another scene file replaces
 // its contents except for the objects kept across loads.
 #include "engine/math/Color.hpp"
+#include "engine/scene/FrameList.hpp"
 #include "engine/scene/GameObject.hpp"
 
 #include <memory>
@@ -88,11 +89,28 @@ public:
     // Called by GameObject when its hierarchy activity changes.
     void NotifyActivation(GameObject& root);
 
+    // Frame lists: what the next starts, updates and late updates would call.
+    std::size_t PendingStartCount() const { return starts_.Count(); }
+    std::size_t UpdateCount() const { return updates_.Count(); }
+    std::size_t LateUpdateCount() const { return lates_.Count(); }
+
 private:
+    friend class GameObject;
+    friend class Component;
     void DestroyTree(GameObject& object);
     void Wake(GameObject& object); // Awake + OnEnable of an object now active
+    void TakeIn(GameObject& object); // gives it its order and lists its components
+    void Join(Component& c);         // a component now belongs to an adopted object
+    // Puts the component in or out of each frame list as its state asks.
+    void Track(Component& c);
+    void TrackTree(GameObject& root);
+    uint32_t LastOrder() const { return nextOrder_ - 1; }
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    uint32_t nextOrder_ = 1;
+    FrameList starts_{1};
+    FrameList updates_{2};
+    FrameList lates_{4};
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::string name_;
     int buildIndex_ = -1;

@@ -1,5 +1,7 @@
 #include "engine/scene/Transform.hpp"
 
+#include "engine/scene/GameObject.hpp"
+
 #include <algorithm>
 
 namespace ember {
@@ -59,6 +61,8 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
         SetPosition(pos);
         SetRotation(rot);
     }
+    // Activity in the hierarchy follows the new parent.
+    Object().HierarchyChanged();
     return true;
 }
 

@@ -100,6 +100,27 @@ TEST_F(TriggerTest, HandlerThatDeactivatesItsObjectSilencesTheRest) {
     EXPECT_EQ(t.Get().GetPhysics().PairCount(), 0u);
 }
 
+TEST_F(TriggerTest, AHandlerThatDestroysItsOwnObjectAtOnceEndsTheReportCleanly) {
+    // The object, and with it the list of handlers being called, goes in the middle of
+    // its own report: the rest of that list and the other side hear nothing.
+    for (const std::string destroyer : {"Coin", "Flame"}) {
+        SCOPED_TRACE(destroyer + " destroys itself");
+        events.clear();
+        auto& coin = Box("Coin", {0, 0, 0});
+        auto& flame = Sphere("Flame", {0, 0, 0});
+        GameObject& doomed = destroyer == "Coin" ? coin.Object() : flame.Object();
+        doomed.TriggerEnter().Subscribe([&](Collider&) { t.Scene().DestroyNow(doomed); }).AddTo(doomed.GetTransform());
+        doomed.TriggerEnter().Subscribe([&](Collider&) { events.push_back("after"); }).AddTo(doomed.GetTransform());
+        Frame();
+        if (destroyer == "Coin") EXPECT_THAT(events, ElementsAre("+Coin<Flame"));
+        else EXPECT_THAT(events, ElementsAre("+Coin<Flame", "+Flame<Coin"));
+        EXPECT_EQ(t.Scene().Find(destroyer), nullptr);
+        EXPECT_EQ(t.Get().GetPhysics().PairCount(), 0u);
+        for (const char* name : {"Coin", "Flame"})
+            if (GameObject* o = t.Scene().Find(name)) t.Scene().DestroyNow(*o);
+    }
+}
+
 TEST_F(TriggerTest, SphereAgainstBoxIsExactAtTheCorner) {
     Box("Block", {0, 0, 0}, {2, 2, 2});
     auto& ball = Sphere("Ball", {1.4f, 1.4f, 0}, 0.5f); // bounds overlap, corner is 0.57 away

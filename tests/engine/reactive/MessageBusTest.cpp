@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,27 +100,53 @@ TEST_F(BusTest, AHandlerEndingALaterSubscriptionStopsItWithinTheSameDelivery) {
 }
 
 TEST_F(BusTest, ReentrantSubscribeAndEndUnderManyNestedPublishes) {
-    // Subscribing grows the handler list while it is being walked, several levels deep;
-    // under the sanitizer build this shows any use of a moved or freed handler.
+    // Subscribing grows the handler list while it is being walked, several levels deep,
+    // and a bag of newcomers is cleared halfway back up; who hears what, in order,
+    // shows a list compacted or moved under a walk (and the sanitizer build any use of
+    // a moved or freed handler).
     SubscriptionBag bag;
-    int depth = 0, calls = 0;
-    std::function<void(const FireMessage&)> handler = [&](const FireMessage&) {
-        ++calls;
-        for (int i = 0; i < 20; ++i) bus.Receive<FireMessage>().Subscribe([&](const FireMessage&) { ++calls; }).AddTo(bag);
-        if (depth++ < 5) bus.Publish(Fire(FireMessage::Type::SPEED_UP));
-        if (depth == 3) bag.Clear();
+    int level = 0;
+    bool quiet = false;
+    std::function<void(const FireMessage&)> root = [&](const FireMessage&) {
+        const int k = level;
+        log.push_back("R@" + std::to_string(k));
+        if (quiet) return;
+        for (const char* n : {"a", "b"}) {
+            const std::string name = std::to_string(k) + n;
+            bus.Receive<FireMessage>().Subscribe([&, name](const FireMessage&) { log.push_back(name + "@" + std::to_string(level)); }).AddTo(bag);
+        }
+        if (k < 3) {
+            ++level;
+            bus.Publish(Fire(FireMessage::Type::SPEED_UP));
+            --level;
+        }
+        if (k == 1) {
+            bag.Clear();
+            bus.Receive<FireMessage>().Subscribe([&](const FireMessage&) { log.push_back("late@" + std::to_string(level)); }).AddTo(bag);
+        }
     };
-    bus.Receive<FireMessage>().Subscribe(handler).AddTo(senderComponent);
+    auto named = [&](const char* name) {
+        return [&, name](const FireMessage&) { log.push_back(name + ("@" + std::to_string(level))); };
+    };
+    bus.Receive<FireMessage>().Subscribe(root).AddTo(senderComponent);
+    bus.Receive<FireMessage>().Subscribe(named("pre")).AddTo(bag);
+    bus.Receive<FireMessage>().Subscribe(named("tail")).AddTo(senderComponent);
     bus.Publish(Fire(FireMessage::Type::SPEED_UP));
-    EXPECT_GT(calls, 6);
+    EXPECT_THAT(log, ::testing::ElementsAre("R@0", "R@1", "R@2", "R@3",                                         //
+                                            "pre@3", "tail@3", "0a@3", "0b@3", "1a@3", "1b@3", "2a@3", "2b@3", //
+                                            "pre@2", "tail@2", "0a@2", "0b@2", "1a@2", "1b@2",                 //
+                                            "tail@1", "tail@0"));
+    EXPECT_EQ(bag.Count(), 1u); // only the one subscribed after the clear
+    log.clear();
+    quiet = true;
+    bus.Publish(Fire(FireMessage::Type::SPEED_UP));
+    EXPECT_THAT(log, ::testing::ElementsAre("R@0", "tail@0", "late@0"));
     bag.Dispose();
     bus.Receive<FireMessage>().Subscribe([&](const FireMessage&) { log.push_back("after dispose"); }).AddTo(bag);
     EXPECT_EQ(bag.Count(), 0u); // a disposed bag ends newcomers at once
-    calls = 0;
-    depth = 100;
+    log.clear();
     bus.Publish(Fire(FireMessage::Type::SPEED_UP));
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(log.empty());
+    EXPECT_THAT(log, ::testing::ElementsAre("R@0", "tail@0"));
 }
 
 TEST_F(BusTest, SubscriptionsTiedToAComponentEndWhenItIsDestroyedNotWhenDeactivated) {
@@ -143,6 +170,65 @@ TEST_F(BusTest, OneMessageObjectRepublishedCarriesTheCurrentPayloadToEachReceive
     message.data = Payload::Float(-0.2f);
     bus.Publish(message);
     EXPECT_THAT(seen, ::testing::ElementsAre(0.3f, -0.2f));
+}
+
+// Holds a value the way game components do, so an observer can destroy its owner.
+class Gauge final : public ember::Component {
+    EMBER_COMPONENT(Gauge)
+public:
+    ember::ReactiveFloat value;
+};
+
+TEST_F(BusTest, AnObserverThatDestroysTheValuesOwnerEndsTheNotificationCleanly) {
+    auto& owner = t.Scene().CreateObject("Owner");
+    auto& gauge = owner.AddComponent<Gauge>();
+    std::vector<float> heard;
+    gauge.value.Changes().Subscribe([&](float v) { heard.push_back(v); }).AddTo(senderComponent);
+    gauge.value.Changes().Subscribe([&](float) { t.Scene().DestroyNow(owner); }).AddTo(senderComponent);
+    const ember::Subscription last = gauge.value.Changes().Subscribe([&](float v) { heard.push_back(-v); });
+    gauge.value.SetValue(2);
+    EXPECT_THAT(heard, ::testing::ElementsAre(2.0f));
+    EXPECT_FALSE(last.IsLive());
+    EXPECT_EQ(t.Scene().Find("Owner"), nullptr);
+}
+
+TEST_F(BusTest, AnEmissionGoesOnInTheRightOrderWhenANestedOneEndsAHandler) {
+    // The inner emission must not compact the list that the outer one is walking: the
+    // outer would then skip a live handler or read past the end.
+    ember::Subscription second;
+    bool nested = false;
+    auto hear = [&](const char* name) {
+        return [this, name](const GameMessage& m) { log.push_back(std::string(name) + ":" + std::string(m.TypeName())); };
+    };
+    bus.Receive<GameMessage>()
+        .Subscribe([&](const GameMessage& m) {
+            log.push_back("first:" + std::string(m.TypeName()));
+            if (nested) return;
+            nested = true;
+            second.Dispose();
+            bus.Publish(Game(GameMessage::Type::END_GAME));
+        })
+        .AddTo(senderComponent);
+    second = bus.Receive<GameMessage>().Subscribe(hear("second"));
+    bus.Receive<GameMessage>().Subscribe(hear("third")).AddTo(senderComponent);
+    bus.Receive<GameMessage>().Subscribe(hear("fourth")).AddTo(senderComponent);
+    bus.Publish(Game(GameMessage::Type::START_GAME));
+    EXPECT_THAT(log, ::testing::ElementsAre("first:START_GAME", "first:END_GAME", "third:END_GAME", "fourth:END_GAME",
+                                            "third:START_GAME", "fourth:START_GAME"));
+    log.clear();
+    bus.Publish(Game(GameMessage::Type::START_GAME));
+    EXPECT_THAT(log, ::testing::ElementsAre("first:START_GAME", "third:START_GAME", "fourth:START_GAME"));
+}
+
+TEST(PayloadTest, AnObjectReadAfterItsTargetWasDestroyedIsEmpty) {
+    auto value = std::make_unique<ember::ReactiveFloat>(1.0f);
+    const Payload p = Payload::Object(*value);
+    value.reset();
+    // Most likely at the same address as the one just freed.
+    auto other = std::make_unique<ember::ReactiveFloat>(2.0f);
+    EXPECT_EQ(p.As<ember::ReactiveFloat>(), nullptr);
+    EXPECT_EQ(p.Object(), nullptr);
+    EXPECT_EQ(p.GetKind(), Payload::Kind::Object);
 }
 
 TEST(PayloadTest, ConvertsBetweenNumberKindsAndCastsObjectsByClass) {

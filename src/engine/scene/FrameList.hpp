@@ -1,0 +1,90 @@
+#pragma once
+// The components that one frame phase calls (starts, updates or late updates), in
+// scene order: object order, then component order on the object. The scene keeps it
+// current as objects are activated, deactivated and destroyed, so a frame touches
+// only components that have something to do.
+//
+// It may change while it is walked, with the same outcome as a walk over every object
+// and component: an entry added behind the walk waits for the next pass, one added
+// ahead of it is reached; objects adopted during the pass, and components added to the
+// object being walked, wait for the next pass; a removed entry is skipped at once (it
+// becomes a hole, swept after the walk); an object whose destruction is pending when
+// the walk reaches it is skipped.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ember {
+
+class Component;
+
+class FrameList {
+public:
+    // Which of a component's membership bits this list uses.
+    explicit FrameList(uint8_t bit) : bit_(bit) {}
+    FrameList(const FrameList&) = delete;
+    FrameList& operator=(const FrameList&) = delete;
+
+    // Adds or removes the component (no-ops when it is already in or out).
+    void Set(Component& c, bool in);
+    std::size_t Count() const { return entries_.size() - holes_; }
+
+    // Calls fn(component) for each entry in order, skipping objects adopted after
+    // `lastObject` (the order number of the scene's last object when the pass began).
+    template <class Fn>
+    void Walk(uint32_t lastObject, Fn&& fn);
+
+private:
+    struct Entry {
+        uint64_t key;   // object order << 32 | component index
+        Component* c;   // null: a hole left by a removal during a walk
+    };
+    std::size_t UpperBound(uint64_t key) const {
+        return static_cast<std::size_t>(
+            std::upper_bound(entries_.begin(), entries_.end(), key,
+                             [](uint64_t k, const Entry& e) { return k < e.key; }) -
+            entries_.begin());
+    }
+    void Sweep();
+    // Reads what the walk needs of an entry's object without this header knowing it.
+    static void ObjectFacts(Component& c, std::size_t& componentCount, bool& destroyPending);
+
+    std::vector<Entry> entries_; // ascending key
+    std::size_t holes_ = 0;
+    uint32_t shifts_ = 0;        // rises whenever entries move (an insertion)
+    int walking_ = 0;
+    uint8_t bit_;
+};
+
+template <class Fn>
+void FrameList::Walk(uint32_t lastObject, Fn&& fn) {
+    ++walking_;
+    uint32_t object = 0;      // order numbers start at 1
+    std::size_t limit = 0;    // components of that object when the walk reached it
+    bool skip = false;
+    for (std::size_t i = 0; i < entries_.size();) {
+        const Entry e = entries_[i];
+        if (!e.c) {
+            ++i;
+            continue;
+        }
+        const auto order = static_cast<uint32_t>(e.key >> 32);
+        if (order > lastObject) break;
+        if (order != object) {
+            object = order;
+            ObjectFacts(*e.c, limit, skip);
+        }
+        if (skip || (e.key & 0xffffffffu) >= limit) {
+            ++i;
+            continue;
+        }
+        const uint32_t shifts = shifts_;
+        fn(*e.c);
+        // Entries moved: find the place after this one again.
+        i = shifts == shifts_ ? i + 1 : UpperBound(e.key);
+    }
+    if (--walking_ == 0 && holes_ > 0) Sweep();
+}
+
+} // namespace ember
