@@ -66,6 +66,34 @@ export default [
     await g.page.close();
   }],
 
+  ["a swipe on the start screen starts the run only when it ends on the start control", async (h) => {
+    if (!hasGame) throw new Skip("no build list");
+    const g = await openGame(h);
+    await waitFor(g.page, () => window.emberlane.buttons().some((b) => /start/i.test(b.operation)), null,
+                  { what: "a start control", timeout: 30000 });
+    const start = (await g.page.evaluate(() => window.emberlane.buttons())).find((b) => /start/i.test(b.operation));
+    const box = await canvasBox(g.page);
+    const started = () => g.page.evaluate(() => window.emberlane.state().messages.some((m) => m.type === "START_GAME"));
+    const stepsNow = () => g.page.evaluate(() => window.emberlane.stats().frames);
+    const settle = async () => {
+      const at = await stepsNow();
+      await waitFor(g.page, (n) => window.emberlane.stats().frames >= n + 10, at, { what: "ten game steps" });
+    };
+    // A lane swipe below the control, and one that starts on it and leaves it.
+    const cy = (start.y0 + start.y1) / 2, cx = (start.x0 + start.x1) / 2;
+    await swipe(g.cdp, ...toPage(box, 0.3, 0.3), ...toPage(box, 0.7, 0.3));
+    await settle();
+    assert(!(await started()), "a swipe below the start control started the run");
+    await swipe(g.cdp, ...toPage(box, cx, cy), ...toPage(box, cx, start.y0 - 0.15));
+    await settle();
+    assert(!(await started()), "a swipe that left the start control started the run");
+    // A press, a drag and a release that stay on the control count as a tap.
+    await swipe(g.cdp, ...toPage(box, cx - 0.08, cy), ...toPage(box, cx + 0.08, cy));
+    await waitFor(g.page, () => window.emberlane.state().messages.some((m) => m.type === "START_GAME"), null,
+                  { what: "START_GAME after a drag that ended on the control" });
+    await g.page.close();
+  }],
+
   ["the server sends the brotli or gzip copy a browser accepts", async (h) => {
     if (!existsSync(join(site, "emberlane.wasm.br"))) throw new Skip("no compressed copies in the build");
     const get = async (encoding) => {
