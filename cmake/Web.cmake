@@ -9,7 +9,9 @@ set(EMBERLANE_SITE ${CMAKE_BINARY_DIR}/site)
 # runs on phones whose WebAssembly lacks the tail-call feature. Emscripten's libc++
 # still has only the experimental coroutine header, about which clang 14 warns at
 # every co_await.
-set(EMBERLANE_WEB_FLAGS -fexceptions)
+# The page is built for size (-Oz): it is downloaded on every first visit, and the
+# frame's work is far below a phone's budget either way.
+set(EMBERLANE_WEB_FLAGS -fexceptions -Oz)
 foreach(target emberlane_engine emberlane_game emberlane_app_core emberlane_render_core emberlane_render)
   if(TARGET ${target})
     target_compile_options(${target} PRIVATE ${EMBERLANE_WEB_FLAGS} -Wno-deprecated-experimental-coroutine)
@@ -42,10 +44,41 @@ target_compile_options(emberlane_web PRIVATE ${EMBERLANE_WEB_FLAGS} -Wno-depreca
 emberlane_warnings(emberlane_web)
 add_dependencies(emberlane_web emberlane_web_font)
 
-file(GLOB_RECURSE EMBERLANE_WEB_ASSETS CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/assets/*.json ${CMAKE_SOURCE_DIR}/web/test-fixtures/*.json)
+file(GLOB_RECURSE EMBERLANE_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.json)
+file(GLOB_RECURSE EMBERLANE_WEB_FIXTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/test-fixtures/*.json)
 file(GLOB EMBERLANE_SHELL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell/*)
-set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${EMBERLANE_WEB_ASSETS} ${EMBERLANE_BAKED_FONT})
+set(EMBERLANE_PACK_SITE ${CMAKE_SOURCE_DIR}/web/pack-site.mjs)
+find_program(EMBERLANE_NODE NAMES node nodejs REQUIRED)
+
+# The game's JSON files, minified, are what the data file carries.
+set(EMBERLANE_MIN_ASSETS ${CMAKE_BINARY_DIR}/min-assets)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/min-assets.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${EMBERLANE_MIN_ASSETS}
+  COMMAND ${EMBERLANE_NODE} ${EMBERLANE_PACK_SITE} assets ${CMAKE_SOURCE_DIR}/assets ${EMBERLANE_MIN_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/min-assets.stamp
+  DEPENDS ${EMBERLANE_WEB_ASSETS} ${EMBERLANE_PACK_SITE}
+  COMMENT "Minifying the game's JSON files for the web build")
+add_custom_target(emberlane_web_assets DEPENDS ${CMAKE_BINARY_DIR}/min-assets.stamp)
+add_dependencies(emberlane_web emberlane_web_assets)
+# The shell and the packing script too: their copies and the single-file page are made
+# after the link.
+set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${EMBERLANE_SHELL_FILES} ${EMBERLANE_PACK_SITE})
+set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/min-assets.stamp
+                                                                ${EMBERLANE_BAKED_FONT})
+
+# The browser tests' fixture scenes, in a data file of their own that only a page
+# asking for /fixtures loads: the shipped data file carries the game alone.
+find_program(EMBERLANE_FILE_PACKAGER file_packager
+             PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools REQUIRED)
+add_custom_command(
+  OUTPUT ${EMBERLANE_SITE}/fixtures.data ${EMBERLANE_SITE}/fixtures.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${EMBERLANE_SITE}
+  COMMAND ${EMBERLANE_FILE_PACKAGER} ${EMBERLANE_SITE}/fixtures.data
+          --preload ${CMAKE_SOURCE_DIR}/web/test-fixtures@/fixtures --js-output=${EMBERLANE_SITE}/fixtures.js
+  DEPENDS ${EMBERLANE_WEB_FIXTURES}
+  COMMENT "Packing the browser tests' fixtures")
+add_custom_target(emberlane_web_fixtures ALL DEPENDS ${EMBERLANE_SITE}/fixtures.data ${EMBERLANE_SITE}/fixtures.js)
 
 target_link_options(emberlane_web PRIVATE
   ${EMBERLANE_WEB_FLAGS}
@@ -56,12 +89,16 @@ target_link_options(emberlane_web PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   # The game's assets travel inside the build; the TTF stays behind (the baked atlas
   # replaces it), and so does everything that is not a scene, prefab or material file.
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${EMBERLANE_BAKED_FONT}@/assets/fonts/hud.font"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/web/test-fixtures@/fixtures"
-  "SHELL:--exclude-file *.ttf" "SHELL:--exclude-file *.txt" "SHELL:--exclude-file *.md")
+  "SHELL:--preload-file ${EMBERLANE_MIN_ASSETS}@/assets"
+  "SHELL:--preload-file ${EMBERLANE_BAKED_FONT}@/assets/fonts/hud.font")
 
-# Our HTML shell and its script beside the generated files.
+# Our HTML shell and its script beside the generated files; then binaryen's optimiser
+# once more over the module, the single-file page (emberlane.html) and a gzip and a
+# brotli copy of every file, which web/serve.sh sends to browsers that accept them.
+find_program(EMBERLANE_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET emberlane_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${EMBERLANE_SHELL_FILES} ${EMBERLANE_SITE}
-  COMMENT "Copying the HTML shell into ${EMBERLANE_SITE}")
+  COMMAND ${EMBERLANE_WASM_OPT} -Oz --strip-debug --strip-producers ${EMBERLANE_SITE}/emberlane.wasm
+          -o ${EMBERLANE_SITE}/emberlane.wasm
+  COMMAND ${EMBERLANE_NODE} ${EMBERLANE_PACK_SITE} site ${EMBERLANE_SITE}
+  COMMENT "Copying the HTML shell, the single-file page and compressed copies into ${EMBERLANE_SITE}")

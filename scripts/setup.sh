@@ -11,6 +11,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libgl-dev
   xvfb xauth x11-apps imagemagick
   emscripten
+  binaryen
   chromium
 )
 

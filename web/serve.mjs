@@ -1,4 +1,6 @@
-// Serves the web build's static folder (build/web/site) and prints its address.
+// Serves the web build's static folder (build/web/site) and prints its address. Where
+// the build left a brotli (.br) or gzip (.gz) copy beside a file, a browser that accepts
+// that encoding gets the copy.
 //   node serve.mjs [--root DIR] [--port N] [--host ADDRESS]
 // The default host is 127.0.0.1; to try the game on a phone in the same network, pass
 // --host 0.0.0.0 and open the printed port at this machine's address.
@@ -16,6 +18,30 @@ const types = {
   ".png": "image/png", ".css": "text/css; charset=utf-8", ".ico": "image/x-icon",
 };
 
+function fileInfo(path) {
+  try {
+    const info = statSync(path);
+    return info.isFile() ? info : null;
+  } catch {
+    return null;
+  }
+}
+
+// The precompressed copy to send for an Accept-Encoding header: brotli first, then gzip.
+function compressedCopy(file, acceptEncoding = "") {
+  const accepted = new Set(String(acceptEncoding).split(",").map((part) => {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    return q && Number(q.slice(2)) === 0 ? "" : name;
+  }));
+  for (const [encoding, suffix] of [["br", ".br"], ["gzip", ".gz"]]) {
+    if (!accepted.has(encoding)) continue;
+    const info = fileInfo(file + suffix);
+    if (info) return { encoding, path: file + suffix, info };
+  }
+  return null;
+}
+
 // Resolves with { server, url } once listening; port 0 picks a free one.
 export function serve({ root = defaultRoot, port = 0, host = "127.0.0.1" } = {}) {
   const base = resolve(root);
@@ -27,16 +53,19 @@ export function serve({ root = defaultRoot, port = 0, host = "127.0.0.1" } = {})
       res.writeHead(403).end();
       return;
     }
-    let info;
-    try { info = statSync(file); } catch { info = null; }
-    if (!info || !info.isFile()) {
+    const info = fileInfo(file);
+    if (!info) {
       res.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
       return;
     }
-    res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream",
-                         "content-length": info.size, "cache-control": "no-cache" });
+    const copy = compressedCopy(file, req.headers["accept-encoding"]);
+    const headers = { "content-type": types[extname(file)] || "application/octet-stream",
+                      "content-length": copy ? copy.info.size : info.size, "cache-control": "no-cache",
+                      "vary": "accept-encoding" };
+    if (copy) headers["content-encoding"] = copy.encoding;
+    res.writeHead(200, headers);
     if (req.method === "HEAD") res.end();
-    else createReadStream(file).pipe(res);
+    else createReadStream(copy ? copy.path : file).pipe(res);
   });
   return new Promise((ok, fail) => {
     server.once("error", fail);

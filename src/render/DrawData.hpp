@@ -4,6 +4,7 @@
 #include "engine/math/Vec3.hpp"
 #include "engine/scene/Scene.hpp"
 #include "render/Mat4.hpp"
+#include "render/Sky.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -36,8 +37,11 @@ struct Sprite {
 struct SceneDraw {
     bool hasCamera = false;
     Mat4 viewProj;
-    ember::Vec3 cameraPosition, cameraRight, cameraUp;
+    ember::Vec3 cameraPosition, cameraRight, cameraUp, cameraForward;
+    float tanHalfFovX = 1, tanHalfFovY = 1; // the view's half extents at unit distance
     ember::SceneLook look;
+    SkyColors sky;                          // the world beyond the meshes, from the look
+    float farGroundHeight = kFarGroundHeight;
     std::vector<MeshInstance> instances; // grouped by batch
     std::vector<MeshBatch> batches;      // opaque first, then transparent far to near
     std::vector<Sprite> glows;           // additive halos around emissive objects

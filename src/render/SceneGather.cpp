@@ -18,13 +18,25 @@ using ember::Vec3;
 
 namespace {
 
-// How far along its axes a model matrix stretches the unit mesh: the halo's radius.
-float LargestAxis(const Mat4& m) {
-    auto len = [&](int c) {
-        return std::sqrt(m.At(0, c) * m.At(0, c) + m.At(1, c) * m.At(1, c) + m.At(2, c) * m.At(2, c));
-    };
-    return std::max({len(0), len(1), len(2)});
+float AxisLength(const Mat4& m, int c) {
+    return std::sqrt(m.At(0, c) * m.At(0, c) + m.At(1, c) * m.At(1, c) + m.At(2, c) * m.At(2, c));
 }
+
+// How far along its axes a model matrix stretches the unit mesh: the halo's radius.
+float LargestAxis(const Mat4& m) { return std::max({AxisLength(m, 0), AxisLength(m, 1), AxisLength(m, 2)}); }
+
+// Longest over shortest extent of the drawn shape; flat shapes count their two sides.
+float Elongation(const Mat4& m, MeshShape shape) {
+    const float x = AxisLength(m, 0), y = AxisLength(m, 1), z = AxisLength(m, 2);
+    const bool flat = shape == MeshShape::Plane || shape == MeshShape::Quad;
+    const float shortest = flat ? std::min(x, shape == MeshShape::Plane ? z : y) : std::min({x, y, z});
+    const float longest = flat ? std::max(x, shape == MeshShape::Plane ? z : y) : std::max({x, y, z});
+    return longest / std::max(shortest, 1e-4f);
+}
+
+// A strip longer than this many times its width lights only itself: a round halo
+// sized by its length would wash over the whole screen.
+constexpr float kMostElongatedGlow = 4.0f;
 
 // The object's world matrix through its parent chain, exact also under non-uniform
 // parent scales.
@@ -87,6 +99,9 @@ AnimatorPose PoseOf(const ember::Animator& animator) {
 void SceneGather::Gather(const ember::Scene& scene, float width, float height, SceneDraw& out) {
     out.Clear();
     out.look = scene.Look();
+    out.sky = SkyColorsFor(out.look);
+    out.farGroundHeight = kFarGroundHeight;
+    largestGround_ = 0;
     const ember::Camera* camera = FindMainCamera(scene);
     if (!camera || width <= 0 || height <= 0) return;
     const ember::Transform& ct = camera->GetTransform();
@@ -97,6 +112,9 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
     out.cameraPosition = camPos;
     out.cameraRight = camRot * Vec3::Right();
     out.cameraUp = camRot * Vec3::Up();
+    out.cameraForward = camForward;
+    out.tanHalfFovY = std::tan(0.5f * camera->fieldOfView * ember::kPi / 180.0f);
+    out.tanHalfFovX = out.tanHalfFovY * width / height;
     out.viewProj = Mat4::Perspective(camera->fieldOfView, width / height, camera->nearClip, camera->farClip) *
                    Mat4::ViewFromCamera(camPos, camRot);
 
@@ -160,7 +178,17 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
     staged_.push_back(inst);
 
-    if (mat.IsEmissive()) {
+    if (shape == MeshShape::Plane && !mat.IsTransparent()) {
+        // The level's widest ground plane: the far ground carries on in its colour, at its
+        // height, out to the horizon.
+        const float area = AxisLength(model, 0) * AxisLength(model, 2);
+        if (area > largestGround_) {
+            largestGround_ = area;
+            out.sky.ground = {mat.color.r, mat.color.g, mat.color.b, 1.0f};
+            out.farGroundHeight = centre.y;
+        }
+    }
+    if (mat.IsEmissive() && Elongation(model, shape) <= kMostElongatedGlow) {
         // A halo a few times the object's size, as bright as the emission is strong;
         // it follows the transform's scale, so a growing flame glows wider.
         const float reach = mr.castGlow ? 2.5f : 2.0f;

@@ -1,7 +1,9 @@
 #pragma once
-// Reads a scene into a SceneDraw: the main camera, the look (fog, light), every active
-// mesh renderer grouped by mesh and material, glows around emissive objects and the
-// live particles. Reads only; keeps its buffers between frames.
+// Reads a scene into a SceneDraw: the main camera, the look (fog, light) and the sky it
+// gives, every active mesh renderer grouped by mesh and material, glows around compact
+// emissive objects, the live particles, and the widest ground plane, whose colour and
+// height the far ground carries on to the horizon. Reads only; keeps its buffers
+// between frames.
 #include "render/DrawData.hpp"
 
 #include <vector>
@@ -43,6 +45,7 @@ private:
     void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
 
+    float largestGround_ = 0;
     std::vector<Item> items_;
     std::vector<MeshInstance> staged_;
 };

@@ -148,7 +148,7 @@ TEST(FinishFlowSimTest, AWonLevelOneGoesOnThroughTheTransferSceneToLevelTwo) {
 TEST(FinishFlowSimTest, ALostLevelOneIsPlayedAgainAfterRetry) {
     Loop loop;
     // Started, never steered: the fire goes out on the way (or the mini-game is lost).
-    const std::string start = "0.6 tap 0.5 0.35\n";
+    const std::string start = "0.6 tap 0.5 0.5\n"; // the start control, mid-screen
     const auto lost = Records(loop.Run(loop.Script("start", start), 60, "lost"));
     const double shown = FirstTime(lost, "FINISH_SCREEN_SHOW");
     ASSERT_GT(shown, 0) << "the finishing screen was asked for";

@@ -87,6 +87,41 @@ TEST_F(SceneGatherTest, EmissiveMeshesGlowAsWideAsTheirScale) {
     EXPECT_NEAR(draw.instances[1].model[0], 2, 1e-5);
 }
 
+TEST_F(SceneGatherTest, LongEmissiveStripsGetNoHaloThatWouldWashTheScreen) {
+    // A lane stripe: a halo as wide as its length would cover the whole view.
+    t.LoadScene(Scene(Mesh("Stripe", "Box", "GatherEmber", 3, R"(,"size":[0.06,0.01,86])") + "," +
+                      Mesh("Lamp", "Sphere", "GatherEmber", 6, R"(,"size":[0.5,0.5,0.5])") + "," +
+                      Mesh("Edge", "Box", "GatherEmber", 8, R"(,"size":[0.9,0.3,0.3])")));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.glows.size(), 2u);
+    EXPECT_FLOAT_EQ(draw.glows[0].z, 6);
+    EXPECT_FLOAT_EQ(draw.glows[1].z, 8);
+    EXPECT_EQ(draw.instances.size(), 3u); // the stripe is still drawn
+}
+
+TEST_F(SceneGatherTest, TheFarGroundCarriesOnTheWidestGroundPlane) {
+    auto& lib = ember::MaterialLibrary::Global();
+    lib.Set("GatherGrass", {{0.1f, 0.3f, 0.2f, 1}, {0, 0, 0, 1}, 0, false});
+    const std::string ground = R"({"name":"Ground","position":[0,-0.4,20],"components":[{"type":"MeshRenderer",)"
+                               R"("mesh":"Plane","size":[100,1,200],"materials":["GatherGrass"]}]})";
+    const std::string mat = R"({"name":"Mat","position":[0,0.3,2],"components":[{"type":"MeshRenderer",)"
+                            R"("mesh":"Plane","size":[2,1,2],"materials":["GatherSolid"]}]})";
+    t.LoadScene(Scene(mat + "," + ground));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_FLOAT_EQ(draw.farGroundHeight, -0.4f);
+    EXPECT_FLOAT_EQ(draw.sky.ground.g, 0.3f);
+    // The sky meets the fog at the horizon, so the fogged far end shows no seam.
+    EXPECT_FLOAT_EQ(draw.sky.horizon.r, draw.look.fogColor.r);
+    EXPECT_FLOAT_EQ(draw.sky.horizon.b, draw.look.fogColor.b);
+    // Without a ground plane the far ground keeps its own height.
+    t.LoadScene(Scene(Mesh("A", "Box", "GatherSolid", 1)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_FLOAT_EQ(draw.farGroundHeight, kFarGroundHeight);
+}
+
 TEST_F(SceneGatherTest, MeshSizeAndCentreApplyBeforeTheTransform) {
     t.LoadScene(Scene(R"({"name":"Lane","position":[1,0,10],"rotation":[0,90,0],"components":[
       {"type":"MeshRenderer","mesh":"Box","materials":["GatherSolid"],"size":[2,1,1],"center":[0,0,3]}]})"));

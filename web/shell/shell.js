@@ -1,12 +1,12 @@
 // The page around the game: sizes the canvas for the device pixel ratio, forwards
 // touches (and the mouse) as the primary pointer, reports safe-area insets, pauses the
 // game while the page is hidden, and exposes a small probe for tests:
-//   window.emberlane.state()  -> { ready, lane, fire, frame, time, scene, messages, errors }
+//   window.emberlane.state()  -> { ready, paused, lane, fire, frame, time, scene, messages, errors }
 //   window.emberlane.trace()  -> every trace line kept (all of them in a replay)
 //   window.emberlane.stats()  -> the renderer's last frame: draw calls, timings
 //   window.emberlane.buttons() -> the pressable buttons, rectangles in viewport units
 // URL options: ?seed=N&script=TEXT&dt=S&seconds=S&replay=1 (a reproducible run),
-// ?scene=FILE&assets=DIR&start=N (what to run).
+// ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log on the console).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -16,7 +16,8 @@
   const keepAll = replay || params.get("trace") === "all";
   const kMaxLines = 4000; // a long session keeps only its latest trace lines
 
-  const state = { ready: false, seed: null, lane: null, fire: null, frame: 0, time: 0, scene: null,
+  const pause = document.getElementById("pause");
+  const state = { ready: false, paused: false, seed: null, lane: null, fire: null, frame: 0, time: 0, scene: null,
                   messages: [], errors: [], vibrations: [], replayDone: false };
   const lines = [];
 
@@ -42,6 +43,7 @@
     if (params.has(key)) args.push(flag, params.get(key));
   }
   if (replay) args.push("--replay");
+  if (params.get("log") === "1") args.push("--log");
 
   let api = null;
   function resize() {
@@ -107,6 +109,14 @@
   document.addEventListener("visibilitychange", () => { if (api) api.hidden(document.hidden ? 1 : 0); });
   window.addEventListener("pagehide", () => { if (api) api.hidden(1); });
   window.addEventListener("resize", resize);
+  // The pause screen takes the tap that ends it; the game never sees that tap.
+  function resumeFromPause(e) {
+    e.preventDefault();
+    e.stopPropagation();
+    if (api) api.resume();
+  }
+  pause.addEventListener("touchstart", resumeFromPause, opts);
+  pause.addEventListener("mousedown", resumeFromPause);
 
   window.Module = {
     canvas: canvas,
@@ -118,6 +128,13 @@
         state.ready = true;
         state.seed = text;
         status.classList.add("gone");
+      } else if (kind === "paused") {
+        state.paused = true;
+        pause.classList.remove("gone");
+      } else if (kind === "resumed") {
+        state.paused = false;
+        state.resumedAt = performance.now();
+        pause.classList.add("gone");
       } else if (kind === "replay-done") {
         state.replayDone = true;
       } else if (kind === "error") {
@@ -142,12 +159,26 @@
         key: Module.cwrap("emberlane_key", null, ["number"]),
         insets: Module.cwrap("emberlane_set_safe_insets", null, ["number", "number", "number", "number", "number", "number"]),
         hidden: Module.cwrap("emberlane_set_hidden", null, ["number"]),
+        resume: Module.cwrap("emberlane_resume", null, []),
         stats: Module.cwrap("emberlane_stats", "string", []),
         buttons: Module.cwrap("emberlane_buttons", "string", []),
       };
       resize();
     },
   };
+
+  // The game's script, and the tests' fixture scenes only for a page that asks for them:
+  // they travel in a data file of their own, never in the shipped one. The single-file
+  // page carries the game inline.
+  if (!window.emberlaneSingleFile) {
+    const wantsFixtures = [...params.values()].some((v) => v.startsWith("/fixtures"));
+    for (const src of wantsFixtures ? ["fixtures.js", "emberlane.js"] : ["emberlane.js"]) {
+      const script = document.createElement("script");
+      script.src = src;
+      script.async = false;
+      document.body.appendChild(script);
+    }
+  }
 
   window.emberlane = {
     state: () => JSON.parse(JSON.stringify(state)),

@@ -129,18 +129,23 @@ export default [
     await g.page.close();
   }],
 
-  ["a hidden page pauses the game and the time away is not played", async (h) => {
+  ["a hidden page pauses the game, a pause screen waits for a tap, and the time away is not played", async (h) => {
     const g = await openGame(h, hasGame ? "" : fixture);
     // All in the page, by its own display frames and clock: a busy machine gives
     // fewer frames, never a different verdict.
-    const r = await g.page.evaluate(async () => {
-      const api = window.emberlane;
-      const steps = () => api.stats().frames;
-      const displayFrames = (n) => new Promise((ok) => {
-        let seen = 0;
-        const tick = () => (++seen >= n ? ok() : requestAnimationFrame(tick));
-        requestAnimationFrame(tick);
-      });
+    const install = () => {
+      window.emberlaneTest = {
+        steps: () => window.emberlane.stats().frames,
+        frames: (n) => new Promise((ok) => {
+          let seen = 0;
+          const tick = () => (++seen >= n ? ok() : requestAnimationFrame(tick));
+          requestAnimationFrame(tick);
+        }),
+      };
+    };
+    await g.page.evaluate(install);
+    const away = await g.page.evaluate(async () => {
+      const { steps, frames } = window.emberlaneTest;
       const setHidden = (v) => {
         Object.defineProperty(document, "hidden", { value: v, configurable: true });
         Object.defineProperty(document, "visibilityState", { value: v ? "hidden" : "visible", configurable: true });
@@ -149,21 +154,33 @@ export default [
       setHidden(true);
       const hiddenAt = steps();
       const awayFrom = performance.now();
-      await displayFrames(30); // the game's loop ticks as often while hidden
+      await frames(30); // the game's loop ticks as often while hidden
       const stillHidden = steps();
       const awayMs = performance.now() - awayFrom;
       setHidden(false);
-      const back = performance.now();
-      const deadline = back + 30000;
-      while (steps() === stillHidden && performance.now() < deadline) await displayFrames(1);
-      await displayFrames(5);
-      return { hiddenAt, stillHidden, awayMs, played: steps() - stillHidden, sinceMs: performance.now() - back };
+      await frames(30); // back on the page: the game waits for the player
+      const shown = getComputedStyle(document.getElementById("pause")).display !== "none";
+      return { hiddenAt, stillHidden, awayMs, paused: window.emberlane.state().paused, shown, waiting: steps() };
     });
-    assert(r.stillHidden === r.hiddenAt, `the game ran ${r.stillHidden - r.hiddenAt} steps while hidden`);
-    assert(r.played > 0, `the game did not resume within 30 s of the return`);
-    // Steps of 20 ms: no more than the time since the return holds, whatever was away.
+    assert(away.stillHidden === away.hiddenAt, `the game ran ${away.stillHidden - away.hiddenAt} steps while hidden`);
+    assert(away.paused && away.shown, `no pause screen after the return: ${JSON.stringify(away)}`);
+    assert(away.waiting === away.stillHidden, `the game ran ${away.waiting - away.stillHidden} steps behind the pause screen`);
+    // A player's tap on the pause screen.
+    const box = await canvasBox(g.page);
+    await tap(g.cdp, ...toPage(box, 0.5, 0.5));
+    const r = await g.page.evaluate(async (stillHidden) => {
+      const { steps, frames } = window.emberlaneTest;
+      const deadline = performance.now() + 30000;
+      while (steps() === stillHidden && performance.now() < deadline) await frames(1);
+      await frames(5);
+      const s = window.emberlane.state();
+      return { paused: s.paused, played: steps() - stillHidden, sinceMs: performance.now() - s.resumedAt };
+    }, away.waiting);
+    assert(!r.paused, "the pause screen stayed after the tap");
+    assert(r.played > 0, `the game did not resume within 30 s of the tap`);
+    // Steps of 20 ms: no more than the time since the tap holds, whatever was away.
     const allowed = Math.floor(r.sinceMs / 20) + 1;
-    assert(r.played <= allowed, `${r.played} steps in ${r.sinceMs.toFixed(0)} ms after ${r.awayMs.toFixed(0)} ms away`);
+    assert(r.played <= allowed, `${r.played} steps in ${r.sinceMs.toFixed(0)} ms after ${away.awayMs.toFixed(0)} ms away`);
     await g.page.close();
   }],
 

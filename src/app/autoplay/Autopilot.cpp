@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kSwipeTravel = 0.15f; // a sixth of the screen: a clear, ordinary flick
 constexpr float kFingerY = 0.35f;
+// The start control sits in the middle of the screen, above the flame.
+constexpr float kStartTapY = 0.5f;
 constexpr float kFlameReach = 0.35f;   // half the flame's length along the track, metres
 constexpr float kHopSeconds = 0.2f;    // the flame's lane hop
 constexpr int kMaxLanes = 8;
@@ -118,7 +120,7 @@ void Autopilot::Listen(ember::Engine& engine) {
 
 void Autopilot::PlayFinish(ember::Engine& engine, ember::ManualInput& pointer, double t) {
     const std::optional<float> progress = FinishProgress(engine.ActiveScene());
-    if (progress && *progress < kFinishTapBelow && t - lastTap_ >= options_.tapGap) Tap(pointer, t);
+    if (progress && *progress < kFinishTapBelow && t - lastTap_ >= options_.tapGap) Tap(pointer, t, kFingerY);
 }
 
 void Autopilot::Press(ember::ManualInput& pointer, double t, float x, float y) {
@@ -134,8 +136,8 @@ void Autopilot::Release(ember::ManualInput& pointer, double t) {
     script_ += Number(t) + " release\n";
 }
 
-void Autopilot::Tap(ember::ManualInput& pointer, double t) {
-    Press(pointer, t, 0.5f, kFingerY);
+void Autopilot::Tap(ember::ManualInput& pointer, double t, float y) {
+    Press(pointer, t, 0.5f, y);
     gesture_ = Gesture::TapPressed;
     lastTap_ = t;
     ++stats_.taps;
@@ -179,7 +181,7 @@ void Autopilot::BeforeFrame(ember::Engine& engine, ember::ManualInput& pointer, 
     const bool running = input && input->IsRunning();
     if (!running) {
         // Tap to start, and again if nothing happened (a tap that missed the button).
-        if (!stats_.started && t >= options_.startDelay && t - lastTap_ >= 1.0) Tap(pointer, t);
+        if (!stats_.started && t >= options_.startDelay && t - lastTap_ >= 1.0) Tap(pointer, t, kStartTapY);
         return;
     }
     stats_.started = true;

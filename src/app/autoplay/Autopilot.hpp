@@ -59,7 +59,7 @@ private:
     void Press(ember::ManualInput& pointer, double t, float x, float y);
     void Move(ember::ManualInput& pointer, double t, float x, float y);
     void Release(ember::ManualInput& pointer, double t);
-    void Tap(ember::ManualInput& pointer, double t);
+    void Tap(ember::ManualInput& pointer, double t, float y);
     void Swipe(ember::ManualInput& pointer, double t, int direction);
 
     void Listen(ember::Engine& engine);

@@ -7,6 +7,8 @@
 //        page allows for S seconds of game time, the screen the headless runner assumes
 //   --scene FILE --assets DIR --start N                  what to run (default: the build
 //        list's transfer scene from /assets)
+//   --log                                                the game's log lines on the console
+//        too (errors always go there)
 #include "app/core/CommandLine.hpp"
 #include "app/core/GameSessionHost.hpp"
 #include "app/web/JsTraceStream.hpp"
@@ -27,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +55,7 @@ struct WebOptions {
     std::optional<std::string> scene;
     std::string assets = "/assets";
     int startIndex = 0;
+    bool log = false;
     float screenWidth = 1080, screenHeight = 1920;
 };
 
@@ -66,6 +70,7 @@ WebOptions ParseOptions(int argc, char** argv) {
                 o.seedGiven = true;
             } else if (ReadRunOption(r, o)) {
             } else if (r.Is("--replay")) o.replay = true;
+            else if (r.Is("--log")) o.log = true;
             else if (r.Is("--script")) o.script = r.Value();
             else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
             else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
@@ -94,6 +99,9 @@ struct WebApp {
     double lastMs = 0;
     bool hidden = false;
     bool resumed = false;
+    bool waitingForTap = false; // back from a hidden page: paused until the player taps
+    bool pointerDown = false;
+    std::deque<int> keySwipe;   // an arrow key's swipe, one step of it per frame
     long replayFrames = 0;
     long framesDone = 0;
     bool finished = false;
@@ -102,6 +110,42 @@ struct WebApp {
 };
 
 WebApp* app = nullptr;
+
+// Arrow keys steer as a swipe does, spread over three frames (press, move, release) so
+// the swipe rules see it as they see a finger. A finger on the screen has the pointer.
+void QueueKeySwipe(WebApp& a, ember::Key key) {
+    if (key != ember::Key::Left && key != ember::Key::Right) return;
+    if (a.pointerDown || !a.keySwipe.empty()) return;
+    a.keySwipe = {2, key == ember::Key::Left ? -1 : 1, 0};
+}
+
+void FeedKeySwipe(WebApp& a) {
+    if (a.keySwipe.empty()) return;
+    const int s = a.keySwipe.front();
+    a.keySwipe.pop_front();
+    ember::ManualInput& pointer = a.host.Pointer();
+    if (s == 2) pointer.Press(0.5f, 0.5f);
+    else if (s != 0) pointer.Move(0.5f + 0.3f * static_cast<float>(s), 0.5f);
+    else pointer.Release();
+}
+
+// Coming back to a hidden page pauses the game until a tap: a player who switched away
+// is not dropped straight into a running level. Reproducible runs never pause.
+void ReturnToPage(WebApp& a) {
+    a.resumed = true;
+    if (a.options.replay || a.waitingForTap) return;
+    a.waitingForTap = true;
+    emberlane_report("paused", "");
+}
+
+// The game's log on the page's console only when asked for (?log=1); errors always.
+void AddConsoleLog(WebApp& a) {
+    const bool all = a.options.log;
+    a.host.GetLog().AddSink([all](ember::LogLevel level, std::string_view text) {
+        if (level == ember::LogLevel::Error) emberlane_report("error", std::string(text).c_str());
+        else if (all) emberlane_report("info", std::string(text).c_str());
+    });
+}
 
 void Tick() {
     WebApp& a = *app;
@@ -114,6 +158,7 @@ void Tick() {
     double real = (now - a.lastMs) / 1000.0;
     a.lastMs = now;
     if (a.hidden) return;
+    if (a.waitingForTap) real = 0;
     if (a.resumed) {
         // Back from a hidden page: the time away is not played.
         a.resumed = false;
@@ -126,10 +171,11 @@ void Tick() {
         // As many fixed frames as fit in a display frame, until the run's length.
         steps = static_cast<int>(std::min<long>(25, a.replayFrames - a.framesDone));
     } else {
-        steps = a.pacer.Advance(real);
+        steps = a.waitingForTap ? 0 : a.pacer.Advance(real);
         if (width > 0 && height > 0) engine.SetScreen({static_cast<float>(width), static_cast<float>(height)});
     }
     for (int s = 0; s < steps; ++s) {
+        FeedKeySwipe(a);
         const bool loaded = a.host.Step();
         ++a.framesDone;
         if (!loaded) {
@@ -159,20 +205,24 @@ extern "C" {
 
 // Pointer events from the page, in viewport units (0..1, y up).
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_down(float x, float y) {
-    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->host.Pointer().Press(x, y);
+    if (!emberlane::app || emberlane::app->options.replay) return;
+    emberlane::app->pointerDown = true;
+    emberlane::app->host.Pointer().Press(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_move(float x, float y) {
     if (emberlane::app && !emberlane::app->options.replay) emberlane::app->host.Pointer().Move(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_up(float x, float y) {
     if (!emberlane::app || emberlane::app->options.replay) return;
+    emberlane::app->pointerDown = false;
     emberlane::app->host.Pointer().Move(x, y);
     emberlane::app->host.Pointer().Release();
 }
 // A key the game reads, by its ember::Key number.
 EMSCRIPTEN_KEEPALIVE void emberlane_key(int key) {
-    if (emberlane::app && !emberlane::app->options.replay && key >= 0 && key < static_cast<int>(ember::kKeyCount))
-        emberlane::app->host.Pointer().PressKey(static_cast<ember::Key>(key));
+    if (!emberlane::app || emberlane::app->options.replay || key < 0 || key >= static_cast<int>(ember::kKeyCount)) return;
+    emberlane::app->host.Pointer().PressKey(static_cast<ember::Key>(key));
+    emberlane::QueueKeySwipe(*emberlane::app, static_cast<ember::Key>(key));
 }
 // The page's safe-area insets in CSS pixels, with the CSS size of the canvas; the HUD
 // lays itself out in reference pixels of the default 1080 x 1920 canvas.
@@ -184,10 +234,17 @@ EMSCRIPTEN_KEEPALIVE void emberlane_set_safe_insets(float left, float top, float
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_set_hidden(int hidden) {
     if (!emberlane::app) return;
-    if (emberlane::app->hidden && !hidden) emberlane::app->resumed = true;
+    if (emberlane::app->hidden && !hidden) emberlane::ReturnToPage(*emberlane::app);
     emberlane::app->hidden = hidden != 0;
     // Whatever the game wrote is kept before the tab may be closed.
     if (hidden && emberlane::app->started) emberlane::app->host.Settings().Flush();
+}
+// The player's tap on the pause screen: the game goes on from where it stopped.
+EMSCRIPTEN_KEEPALIVE void emberlane_resume() {
+    if (!emberlane::app || !emberlane::app->waitingForTap) return;
+    emberlane::app->waitingForTap = false;
+    emberlane::app->resumed = true;
+    emberlane::emberlane_report("resumed", "");
 }
 EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emberlane::app->statsJson : "{}"; }
 // The buttons a player could press now, with their rectangles in viewport units, so a
@@ -224,9 +281,7 @@ int main(int argc, char** argv) {
     WebApp& a = *app;
     a.options = ParseOptions(argc, argv);
     const WebOptions& o = a.options;
-    a.host.GetLog().AddSink([](ember::LogLevel level, std::string_view text) {
-        emberlane_report(level == ember::LogLevel::Error ? "error" : "info", std::string(text).c_str());
-    });
+    AddConsoleLog(a);
 
     SessionSetup setup;
     setup.assets = o.assets;

@@ -29,6 +29,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
 void InputFrames::Advance() {
     pointer_.pressed = false;
     pointer_.released = false;
+    moved_ = false;
     keys_.fill(false);
     bool appliedAny = false;
     while (!pending_.empty()) {
@@ -46,20 +47,17 @@ bool InputFrames::TryApply(const InputEvent& event) {
         // Waits so the release just seen is not hidden by the new press.
         if (pointer_.released) return false;
         // A second press without a release can only mean the pointer moved.
-        if (!pointer_.held) {
-            pointer_.pressed = true;
-            pointer_.held = true;
-        }
+        if (pointer_.held) return TryMove(event);
+        pointer_.pressed = true;
+        pointer_.held = true;
         pointer_.x = event.x;
         pointer_.y = event.y;
         return true;
-    case InputEvent::Kind::Move:
-        pointer_.x = event.x;
-        pointer_.y = event.y;
-        return true;
+    case InputEvent::Kind::Move: return TryMove(event);
     case InputEvent::Kind::Release:
-        // Waits so the press of this frame is seen with held set at least once.
-        if (pointer_.pressed) return false;
+        // Waits so the press of this frame is seen with held set at least once,
+        // and so the travel of this frame is seen while still held.
+        if (pointer_.pressed || moved_) return false;
         if (pointer_.held) {
             pointer_.held = false;
             pointer_.released = true;
@@ -69,6 +67,15 @@ bool InputFrames::TryApply(const InputEvent& event) {
         keys_[static_cast<std::size_t>(event.key)] = true;
         return true;
     }
+    return true;
+}
+
+bool InputFrames::TryMove(const InputEvent& event) {
+    // The press frame shows where the press was: travel belongs to the frames after.
+    if (pointer_.pressed) return false;
+    if (pointer_.held && (event.x != pointer_.x || event.y != pointer_.y)) moved_ = true;
+    pointer_.x = event.x;
+    pointer_.y = event.y;
     return true;
 }
 

@@ -10,6 +10,13 @@
 // transition keeps a frame of its own: a release that arrives in the frame of
 // its press (a quick tap) is seen on the next frame, as is a press after a
 // release in one frame.
+//
+// A quick flick at a low frame rate can bring its press, its moves and its
+// release all within one frame. They are then presented one per frame, as a
+// high frame rate would have shown them: the press frame at the press
+// position, then a held frame with the travel (every move up to the release),
+// then the release frame. Moves that arrive in a press frame wait for the next
+// frame, and a release waits for the frame after the last move.
 
 #include <array>
 #include <cstddef>
@@ -71,10 +78,12 @@ public:
 
 private:
     bool TryApply(const InputEvent& event);
+    bool TryMove(const InputEvent& event);
 
     std::deque<InputEvent> pending_;
     PointerState pointer_;
     std::array<bool, kKeyCount> keys_{};
+    bool moved_ = false;  // a held pointer moved this frame
 };
 
 // Input driven by calls: the desktop and web front ends forward their window

@@ -42,10 +42,11 @@ Renderer::~Renderer() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
-    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, uiVbo_, uiIbo_};
+    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, skyCorners_, uiVbo_, uiIbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
@@ -54,6 +55,7 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     font_ = std::move(font);
     if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
     if (!spriteProgram_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+    if (!skyProgram_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!uiProgram_.Build(shaders::kUiVertex, shaders::kUiFragment, error)) return false;
     const GlProgram& mp = meshProgram_;
     mesh_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_cameraPos"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"),
@@ -61,6 +63,11 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     const GlProgram& sp = spriteProgram_;
     sprite_ = {sp.Uniform("u_viewProj"), sp.Uniform("u_cameraRight"), sp.Uniform("u_cameraUp"),
                sp.Uniform("u_cameraPos"), sp.Uniform("u_fog"), sp.Uniform("u_softness")};
+    const GlProgram& kp = skyProgram_;
+    sky_ = {kp.Uniform("u_cameraPos"), kp.Uniform("u_forward"),    kp.Uniform("u_right"),      kp.Uniform("u_up"),
+            kp.Uniform("u_tanHalf"),   kp.Uniform("u_zenith"),     kp.Uniform("u_horizon"),    kp.Uniform("u_glow"),
+            kp.Uniform("u_hills"),     kp.Uniform("u_ground"),     kp.Uniform("u_groundY"),    kp.Uniform("u_fog"),
+            kp.Uniform("u_lightDir"),  kp.Uniform("u_lightColor"), kp.Uniform("u_ambient")};
     ui_ = {uiProgram_.Uniform("u_viewport"), uiProgram_.Uniform("u_font")};
 
     glGenBuffers(1, &instanceBuffer_);
@@ -104,6 +111,16 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, r)));
     glVertexAttribDivisor(2, 1);
+
+    // One triangle that covers the whole screen.
+    const float skyCorners[] = {-1, -1, 3, -1, -1, 3};
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyCorners_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyCorners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof skyCorners, skyCorners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     glGenVertexArrays(1, &uiVao_);
     glBindVertexArray(uiVao_);
@@ -170,6 +187,7 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (scene.hasCamera) {
+        DrawSky(scene);
         DrawMeshes(scene);
         DrawSprites(scene.glows, scene, true);
         DrawSprites(scene.particles, scene, false);
@@ -178,6 +196,37 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
     glBindVertexArray(0);
     if (finishEachFrame_) glFinish();
     stats_.submitMs = MsSince(start);
+}
+
+void Renderer::DrawSky(const SceneDraw& scene) {
+    skyProgram_.Use();
+    auto vec3 = [](GLint at, ember::Vec3 v) { glUniform3f(at, v.x, v.y, v.z); };
+    auto color = [](GLint at, ember::Color c) { glUniform3f(at, c.r, c.g, c.b); };
+    vec3(sky_.cameraPos, scene.cameraPosition);
+    vec3(sky_.forward, scene.cameraForward);
+    vec3(sky_.right, scene.cameraRight);
+    vec3(sky_.up, scene.cameraUp);
+    glUniform2f(sky_.tanHalf, scene.tanHalfFovX, scene.tanHalfFovY);
+    const SkyColors& k = scene.sky;
+    color(sky_.zenith, k.zenith);
+    color(sky_.horizon, k.horizon);
+    color(sky_.glow, k.glow);
+    color(sky_.hills, k.hills);
+    color(sky_.ground, k.ground);
+    glUniform1f(sky_.groundY, scene.farGroundHeight);
+    SetFog(sky_.fog, scene.look);
+    vec3(sky_.lightDir, scene.look.lightDirection.Normalized());
+    color(sky_.lightColor, scene.look.lightColor);
+    color(sky_.ambient, scene.look.ambient);
+    // Behind everything: nothing tests against it and it leaves the depth cleared.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::DrawMeshes(const SceneDraw& scene) {
@@ -202,6 +251,10 @@ void Renderer::DrawMeshes(const SceneDraw& scene) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    // The world is left-handed (x right, y up, z forward) and the view turns it into
+    // GL's right-handed eye space, a mirror image: the meshes' outward faces, wound
+    // counter-clockwise about their normals, reach the screen clockwise.
+    glFrontFace(GL_CW);
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a scene with OpenGL ES 3.0 / WebGL2: lit, fogged meshes in instanced batches,
+// Draws a scene with OpenGL ES 3.0 / WebGL2: the sky and far ground behind everything,
+// lit, fogged meshes in instanced batches,
 // glows around emissive objects, particles as sprites, then the screen-space UI. It
 // only reads the scene. Needs a current GL context for its whole life.
 #include "render/DrawData.hpp"
@@ -45,6 +46,7 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
+    void DrawSky(const SceneDraw& scene);
     void DrawMeshes(const SceneDraw& scene);
     void DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow);
     void DrawUi(const UiDraw& ui, int width, int height);
@@ -58,19 +60,25 @@ private:
     struct SpriteUniforms {
         GLint viewProj, cameraRight, cameraUp, cameraPos, fog, softness;
     };
+    struct SkyUniforms {
+        GLint cameraPos, forward, right, up, tanHalf, zenith, horizon, glow, hills, ground, groundY, fog, lightDir,
+            lightColor, ambient;
+    };
     struct UiUniforms {
         GLint viewport, font;
     };
 
     FontAtlas font_;
-    GlProgram meshProgram_, spriteProgram_, uiProgram_;
+    GlProgram meshProgram_, spriteProgram_, skyProgram_, uiProgram_;
     MeshUniforms mesh_{};
     SpriteUniforms sprite_{};
+    SkyUniforms sky_{};
     UiUniforms ui_{};
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     GLuint instanceBuffer_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint spriteVao_ = 0, spriteCorners_ = 0, spriteBuffer_ = 0;
+    GLuint skyVao_ = 0, skyCorners_ = 0;
     GLsizeiptr spriteCapacity_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     GLsizeiptr uiVboCapacity_ = 0, uiIboCapacity_ = 0;

@@ -70,12 +70,28 @@ uniform vec3 u_cameraUp;
 out vec2 v_corner;
 out vec4 v_color;
 out vec3 v_world;
+uniform vec3 u_cameraPos;
+uniform float u_softness;
 void main() {
-    vec3 world = i_centerSize.xyz + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * (0.5 * i_centerSize.w);
+    vec3 centre = i_centerSize.xyz;
+    float radius = 0.5 * i_centerSize.w;
+    vec3 world = centre + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * radius;
     v_corner = a_corner;
     v_color = i_color;
     v_world = world;
     gl_Position = u_viewProj * vec4(world, 1.0);
+    if (u_softness > 0.5) {
+        // A glow is a ball of light, not a card: the whole quad takes the depth of the
+        // ball's near side, so the ground it stands on does not cut it off in a line.
+        vec3 toCamera = u_cameraPos - centre;
+        float distance = length(toCamera);
+        vec3 front = centre + toCamera / max(distance, 1e-4) * min(radius, 0.5 * distance);
+        vec4 clipFront = u_viewProj * vec4(front, 1.0);
+        gl_Position.z = clamp(clipFront.z / max(clipFront.w, 1e-4), -1.0, 1.0) * gl_Position.w;
+        // A camera inside or at the rim of the ball would see it as a flat wash over the
+        // whole screen; it fades away instead.
+        v_color.a *= smoothstep(radius, 2.0 * radius, distance);
+    }
 }
 )";
 
@@ -84,17 +100,87 @@ precision mediump float;
 in vec2 v_corner;
 in vec4 v_color;
 in vec3 v_world;
-uniform vec3 u_cameraPos;
+// Also read by the vertex stage, so declared at its precision.
+uniform highp vec3 u_cameraPos;
 uniform vec3 u_fog;
-uniform float u_softness; // 1: a glow falling off to the rim; near 0: a crisp disc
+uniform highp float u_softness; // 1: a glow falling off to the rim; near 0: a crisp disc
 out vec4 o_color;
 void main() {
     float r = length(v_corner);
     if (r > 1.0) discard;
-    float falloff = u_softness > 0.5 ? pow(1.0 - r, 2.0) : 1.0 - smoothstep(0.6, 1.0, r);
+    // Glows fall to exactly zero at the rim with a flat slope there, so no edge shows.
+    float k = 1.0 - r * r;
+    float falloff = u_softness > 0.5 ? k * k * k : 1.0 - smoothstep(0.6, 1.0, r);
     float distance = length(v_world - u_cameraPos);
     float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
     o_color = vec4(v_color.rgb, v_color.a * falloff * (1.0 - fog));
+}
+)";
+
+const char* const kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner; // -1..1, one triangle over the whole screen
+out vec2 v_ndc;
+void main() {
+    v_ndc = a_corner;
+    gl_Position = vec4(a_corner, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_ndc;
+uniform vec3 u_cameraPos;
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+uniform vec2 u_tanHalf;    // the view's half width and height at unit distance
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_glow;
+uniform vec3 u_hills;
+uniform vec3 u_ground;
+uniform float u_groundY;
+uniform vec3 u_fog;        // start, end, on
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+out vec4 o_color;
+
+// Height of the distant hills above the horizon (sine of the elevation) by bearing:
+// whole multiples of the bearing, so the ridge closes on itself all around.
+float Ridge(float bearing) {
+    return 0.045 + 0.022 * sin(3.0 * bearing + 1.3) + 0.012 * sin(7.0 * bearing + 0.4) +
+           0.006 * sin(17.0 * bearing + 2.1) + 0.003 * sin(41.0 * bearing + 0.7);
+}
+
+void main() {
+    vec3 dir = normalize(u_forward + u_right * (v_ndc.x * u_tanHalf.x) + u_up * (v_ndc.y * u_tanHalf.y));
+    vec3 color;
+    float height = u_cameraPos.y - u_groundY;
+    if (dir.y < -1e-4 && height > 0.0) {
+        // The far ground, lit and fogged as the mesh shader lights and fogs a level's ground.
+        float distance = height / -dir.y;
+        float diffuse = max(-u_lightDir.y, 0.0);
+        vec3 lit = u_ground * (u_ambient + u_lightColor * diffuse);
+        lit /= max(1.0, max(lit.r, max(lit.g, lit.b)));
+        vec2 range = u_fog.z > 0.5 ? u_fog.xy : vec2(100.0, 400.0);
+        float fog = 1.0 - clamp((range.y - distance) / max(range.y - range.x, 0.001), 0.0, 1.0);
+        color = mix(lit, u_horizon, fog);
+    } else {
+        float up = max(dir.y, 0.0);
+        color = mix(u_horizon, u_zenith, smoothstep(0.0, 0.55, up));
+        color = mix(color, u_glow, exp(-up * 14.0) * 0.8);
+        // A few faint stars, fixed to directions so they stay put as the camera turns.
+        vec3 cell = floor(dir * 260.0);
+        float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+        color += vec3(0.55, 0.55, 0.6) * step(0.9975, star) * smoothstep(0.08, 0.35, up);
+        // The hills: a silhouette whose foot sinks into the horizon's haze.
+        float ridge = Ridge(atan(dir.x, dir.z));
+        float inside = 1.0 - smoothstep(ridge - 0.002, ridge + 0.002, up);
+        vec3 hill = mix(u_horizon, u_hills, smoothstep(0.0, 0.6 * ridge, up));
+        color = mix(color, hill, inside);
+    }
+    o_color = vec4(color, 1.0);
 }
 )";
 

@@ -8,6 +8,9 @@ extern const char* const kMeshFragment;
 // Camera-facing sprites: soft glows (additive) and particles.
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
+// The sky, the distant hills and the far ground, behind everything in one pass.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
 // Screen-space UI: solid shapes and distance-field text in one pass.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;

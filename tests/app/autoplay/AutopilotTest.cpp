@@ -115,7 +115,7 @@ TEST(AutopilotTest, ReadsTutorialPromptsAndSwipesTheWayTheyAsk) {
     const nlohmann::json rows = nlohmann::json::parse(R"([
         {"name": "Prompts", "components": [{"type": "Canvas"}], "children": [
             {"name": "Prompt", "components": [
-                {"type": "RectTransform", "size": [600, 200, 0]}, {"type": "Image", "color": [1, 1, 1, 1]},
+                {"type": "RectTransform", "size": [600, 200, 0]}, {"type": "Image", "color": [1, 1, 1, 1], "raycastTarget": false},
                 {"type": "ShowNHideOpacity", "_images": ["Prompts/Prompt"], "isHideOnStart": true}]}]},
         {"name": "Right", "lane": 1, "at": 12, "components": [
             {"type": "TutorShow", "_positioneer": "Runner", "_opacity": "Prompts/Prompt"},
