@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.hpp"
 
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/TrackPlacement.hpp"
 
@@ -59,7 +60,9 @@ private:
     }
     float Number(const std::string& at, const json& v) {
         if (!v.is_number()) Fail(at, "a number", v);
-        return v.get<float>();
+        const std::optional<float> f = JsonFloat(v);
+        if (!f) Fail(at, "a number within a float's range", v);
+        return *f;
     }
     void Read(const std::string& at, const json& v, float* f) { *f = Number(at, v); }
     void Read(const std::string& at, const json& v, int32_t* f) {
@@ -192,6 +195,19 @@ struct SceneLoader::Impl {
     std::vector<ParentLink> parentLinks;
     int prefabDepth = 0;
     TrackPlacements track{};
+    int objectDepth = 0;
+
+    // Deeper trees than this are refused: nothing in a level needs them, and every walk
+    // over the tree (paths, waking, destroying) would otherwise grow with them.
+    static constexpr int kMaxObjectDepth = 64;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    };
+    void EnterObject(const std::string& where) {
+        if (++objectDepth > kMaxObjectDepth)
+            Fail(where, "objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    }
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) {
         throw SceneError(file + ": " + where + ": " + what);
@@ -208,7 +224,9 @@ struct SceneLoader::Impl {
     Vec3 Vec(const json& v, const std::string& where) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             Fail(where, "expected [x, y, z], got " + Describe(v));
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        const auto x = JsonFloat(v[0]), y = JsonFloat(v[1]), z = JsonFloat(v[2]);
+        if (!x || !y || !z) Fail(where, "expected [x, y, z] within a float's range, got " + Describe(v));
+        return {*x, *y, *z};
     }
 
     void ApplyPose(GameObject& o, const json& j, const std::string& where) {
@@ -265,6 +283,8 @@ struct SceneLoader::Impl {
 
     // Creates an object (and its children) from its JSON; returns it.
     GameObject& Build(const json& j, const std::string& where, Transform* parent, GameObject* context) {
+        DepthGuard guard{objectDepth};
+        EnterObject(where);
         if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
         if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
         CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
@@ -311,7 +331,9 @@ struct SceneLoader::Impl {
             if (parent) root->GetTransform().SetParent(parent, false);
             const json& rj = pj["root"];
             CheckKeys(*this, rj, "/root", {"name", "active", "position", "rotation", "scale", "components", "children"});
-            root->SetName(rj.value("name", prefab));
+            if (rj.contains("name") && (!rj["name"].is_string() || rj["name"].get<std::string>().empty()))
+                Fail("/root/name", "expected a non-empty name, got " + Describe(rj["name"]));
+            root->SetName(rj.contains("name") ? rj["name"].get<std::string>() : prefab);
             ApplyPose(*root, rj, "/root");
             if (rj.contains("components")) AddComponents(*root, rj["components"], "/root/components", root);
             if (rj.contains("children")) {
@@ -444,6 +466,17 @@ struct SceneLoader::Impl {
         }
     }
 
+    // Parent links can chain objects deeper than any one file nests them.
+    void CheckDepth() {
+        for (auto& o : objects) {
+            int depth = 0;
+            for (Transform* t = &o->GetTransform(); t; t = t->Parent())
+                if (++depth > kMaxObjectDepth)
+                    throw SceneError(file + ": object \"" + o->Name() + "\": objects nest more than " +
+                                     std::to_string(kMaxObjectDepth) + " levels deep");
+        }
+    }
+
     void ResolveRefs() {
         for (const PendingRef& r : refs) {
             GameObject& g = Resolve(r);
@@ -482,14 +515,11 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
     const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")");
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw SceneError("prefabs/" + name + ".json: malformed JSON: " + e.what());
-    }
+    std::stringstream text;
+    text << in.rdbuf();
+    json j = ParseJsonDocument(text.str(), "prefabs/" + name + ".json");
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         throw SceneError("prefabs/" + name + ".json: /root: a prefab holds one root object");
     return prefabCache_.emplace(name, std::move(j)).first->second;
@@ -511,17 +541,22 @@ static SceneLook ReadLook(const json& j, const std::string& file) {
     if (!j.is_object()) throw SceneError(file + ": /look: expected an object, got " + Describe(j));
     auto num = [&](const char* key, float& out) {
         if (!j.contains(key)) return;
-        if (!j[key].is_number()) throw SceneError(file + ": /look/" + key + ": expected a number, got " + Describe(j[key]));
-        out = j[key].get<float>();
+        const std::optional<float> f = JsonFloat(j[key]);
+        if (!f) throw SceneError(file + ": /look/" + key + ": expected a number, got " + Describe(j[key]));
+        out = *f;
     };
     auto col = [&](const char* key, Color& out) {
         if (!j.contains(key)) return;
         const json& c = j[key];
         if (!c.is_array() || (c.size() != 3 && c.size() != 4))
             throw SceneError(file + ": /look/" + key + ": expected [r, g, b] or [r, g, b, a], got " + Describe(c));
-        for (auto& e : c)
-            if (!e.is_number()) throw SceneError(file + ": /look/" + key + ": expected numbers, got " + Describe(c));
-        out = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+        float v[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const std::optional<float> f = JsonFloat(c[i]);
+            if (!f) throw SceneError(file + ": /look/" + key + ": expected numbers, got " + Describe(c));
+            v[i] = *f;
+        }
+        out = {v[0], v[1], v[2], v[3]};
     };
     for (auto it = j.begin(); it != j.end(); ++it) {
         static const std::set<std::string> known{"fog", "fogStart", "fogEnd", "fogColor", "background", "ambient",
@@ -540,20 +575,27 @@ static SceneLook ReadLook(const json& j, const std::string& file) {
     col("lightColor", look.lightColor);
     if (j.contains("lightDirection")) {
         const json& d = j["lightDirection"];
-        if (!d.is_array() || d.size() != 3 || !d[0].is_number() || !d[1].is_number() || !d[2].is_number())
-            throw SceneError(file + ": /look/lightDirection: expected [x, y, z], got " + Describe(d));
-        look.lightDirection = {d[0].get<float>(), d[1].get<float>(), d[2].get<float>()};
+        const bool triple = d.is_array() && d.size() == 3;
+        const auto x = triple ? JsonFloat(d[0]) : std::nullopt, y = triple ? JsonFloat(d[1]) : std::nullopt,
+                   z = triple ? JsonFloat(d[2]) : std::nullopt;
+        if (!x || !y || !z) throw SceneError(file + ": /look/lightDirection: expected [x, y, z], got " + Describe(d));
+        look.lightDirection = {*x, *y, *z};
     }
     return look;
 }
 
 LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& file) {
-    json j;
+    const json j = ParseJsonDocument(text, file);
     try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SceneError(file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what());
+        return Load(j, file);
+    } catch (const json::exception& e) {
+        // Every value is checked before it is read; should one slip through, the designer
+        // still gets the file's name rather than an aborted program.
+        throw SceneError(file + ": " + e.what());
     }
+}
+
+LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) {
     if (!j.is_object()) throw SceneError(file + ": /: expected a scene object, got " + Describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "look" && it.key() != "track")
@@ -567,6 +609,7 @@ LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& fi
     const json& objs = j["objects"];
     for (std::size_t i = 0; i < objs.size(); ++i) impl.Build(objs[i], "/objects/" + std::to_string(i), nullptr, nullptr);
     impl.LinkParents();
+    impl.CheckDepth();
     impl.ResolveRefs();
     impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file);
     out.objects = impl.TakeOrdered();

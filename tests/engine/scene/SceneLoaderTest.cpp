@@ -75,7 +75,19 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
         const char* message;
     };
     const Case cases[] = {
-        {"malformed JSON", R"({"objects": [ {"name": "A",] })", "bad.json: malformed JSON at byte"},
+        {"malformed JSON", R"({"objects": [ {"name": "A",] })", "bad.json: /objects/0: malformed JSON at byte"},
+        {"number too large for a double", R"({"objects": [], "name": 1e400})", "bad.json: /name: malformed JSON at byte 29: number overflow"},
+        {"number too large for a double in a list", R"({"objects": [ {"name": "A", "position": [0, -1e999, 0]} ]})",
+         "bad.json: /objects/0/position/1: malformed JSON"},
+        {"number too large for a float", R"({"objects": [ {"name": "A", "position": [1e300, 0, 0]} ]})",
+         "/objects/0/position: expected [x, y, z] within a float's range"},
+        {"field too large for a float", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "speed": -4e38} ]} ]})",
+         "/objects/0/components/0/speed (object \"A\", FieldProbe): expected a number within a float's range, got -4e+38"},
+        {"look too large for a float", R"({"objects": [], "look": {"fogEnd": 1e39}})", "bad.json: /look/fogEnd: expected a number"},
+        {"prefab root name that is not text", R"({"objects": [ {"prefab": "numbered_root"} ]})",
+         "prefabs/numbered_root.json: /root/name: expected a non-empty name, got 5"},
+        {"prefab with a number too large for a double", R"({"objects": [ {"prefab": "huge_number"} ]})",
+         "prefabs/huge_number.json: /root/position/0: malformed JSON at byte"},
         {"no object list", R"({"name": "x"})", "bad.json: /objects: expected a list of objects"},
         {"object without a name", R"({"objects": [ {"position": [0,0,0]} ]})", "/objects/0/name: every object needs a non-empty name"},
         {"unknown component", R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})",
@@ -121,6 +133,45 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
         // Nothing of a rejected file reaches the scene.
         EXPECT_EQ(t.Scene().Objects().size(), 1u) << c.what;
     }
+}
+
+// Trees deep enough to exhaust the stack of anything that walks them are refused with
+// the place they go too deep, whether nested in the file or chained by parent links.
+TEST(SceneLoaderTest, TreesTooDeepAreRefusedNotOverflowingTheStack) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += R"({"name": "n", "children": [)";
+            close += "]}";
+        }
+        return R"({"objects": [)" + open + R"({"name": "leaf"})" + close + "]}";
+    };
+    std::string chained = R"({"objects": [ {"name": "o0"})";
+    std::string path = "o0";
+    for (int i = 1; i <= 70; ++i) {
+        chained += R"(, {"name": "o)" + std::to_string(i) + R"(", "parent": ")" + path + R"("})";
+        path += "/o" + std::to_string(i);
+    }
+    chained += "]}";
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"10,000 levels of children", nested(10000), "bad.json: /objects/0/children/0/children/0/children/0/"},
+        {"10,000 levels of children", nested(10000), ": nested more than 256 levels deep"},
+        {"children deeper than objects may nest", nested(80), "/children/0: objects nest more than 64 levels deep"},
+        {"parent links deeper than objects may nest", chained, "objects nest more than 64 levels deep"},
+    };
+    for (const Case& c : cases) {
+        TestEngine t(1, kFixtureAssets);
+        EXPECT_THAT(t.LoadError(c.json, "bad.json"), HasSubstr(c.message)) << c.what;
+        EXPECT_TRUE(t.Scene().Objects().empty()) << c.what;
+    }
+    // Depth up to the limit still loads.
+    TestEngine t(1, kFixtureAssets);
+    EXPECT_EQ(t.LoadError(nested(63), "good.json"), "");
 }
 
 TEST(SceneLoaderTest, ABuildIndexWithoutASceneIsReportedAndTheSceneStays) {
