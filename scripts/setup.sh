@@ -12,6 +12,8 @@ packages=(
   xvfb xauth x11-apps imagemagick
   emscripten
   chromium
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -23,6 +23,9 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+echo "== fuzzing (a minute per target)"
+scripts/fuzz.sh 60
+
 if [ -x web/run-tests.sh ]; then
   echo "== web build and browser tests"
   web/run-tests.sh
