@@ -83,6 +83,8 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
          "/objects/0/position: expected [x, y, z] within a float's range"},
         {"field too large for a float", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "speed": -4e38} ]} ]})",
          "/objects/0/components/0/speed (object \"A\", FieldProbe): expected a number within a float's range, got -4e+38"},
+        {"track distance too large for a float", R"({"objects": [ {"name": "A", "lane": 0, "at": 1e300} ]})",
+         "/objects/0/at (object \"A\"): expected the distance along the track in metres, got 1e+300"},
         {"look too large for a float", R"({"objects": [], "look": {"fogEnd": 1e39}})", "bad.json: /look/fogEnd: expected a number"},
         {"prefab root name that is not text", R"({"objects": [ {"prefab": "numbered_root"} ]})",
          "prefabs/numbered_root.json: /root/name: expected a non-empty name, got 5"},
