@@ -1,6 +1,7 @@
 #include "engine/math/Random.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "support/FolderWatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@
 #include <functional>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +26,7 @@ namespace ember {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderWatch;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -276,48 +276,6 @@ TEST_F(FileSettingsStoreTest, OnlyARegularFileOfSensibleSizeIsRead) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
 }
 
-// Watches a folder for what a store does to its files there, and the writer's reports
-// of completed flushes, so a test can act at a moment chosen by the store's own work.
-class FolderWatch {
-public:
-    explicit FolderWatch(const fs::path& folder) {
-        fd_ = ::inotify_init1(IN_CLOEXEC);
-        EXPECT_GE(fd_, 0);
-        fs::create_directories(folder);
-        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(),
-                                      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE),
-                  0);
-    }
-    ~FolderWatch() { ::close(fd_); }
-
-    // Waits for `count` changes in the folder; false when none came for a minute.
-    bool WaitForChanges(int count) {
-        alignas(inotify_event) char buffer[8192];
-        while (count > 0) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 60000) <= 0) return false;
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                --count;
-            }
-        }
-        return true;
-    }
-    // Drops changes that happened between rounds.
-    void Drain() {
-        char buffer[8192];
-        pollfd p{fd_, POLLIN, 0};
-        while (::poll(&p, 1, 0) > 0 && ::read(fd_, buffer, sizeof buffer) > 0) {
-        }
-    }
-
-private:
-    int fd_ = -1;
-};
-
 const std::vector<std::string> kKillKeys{"Current level", "Money", "Next skin", "Opening skin progress", "z"};
 
 // A writer that flushes for ever, every key holding the flush's generation, and reports
@@ -368,7 +326,7 @@ TEST_F(FileSettingsStoreTest, KillDuringFlushLeavesOldOrNewState) {
         }
         ::close(report[1]);
         // Each flush makes about five changes; the kill lands anywhere in the first three.
-        const bool changed = watch.WaitForChanges(random.Range(1, 16));
+        const bool changed = watch.WaitForChanges(random.Range(1, 16)) == FolderWatch::Result::Reached;
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -414,7 +372,7 @@ TEST_F(FileSettingsStoreTest, TwoWritersOnOneFolderNeverTearTheFile) {
             // Odd and even generations tell the writers apart.
             if (writers[w] == 0) FlushForEver(path, -1, 2, w);
         }
-        const bool changed = watch.WaitForChanges(random.Range(1, 24));
+        const bool changed = watch.WaitForChanges(random.Range(1, 24)) == FolderWatch::Result::Reached;
         for (pid_t w : writers) ::kill(w, SIGKILL);
         for (pid_t w : writers) ::waitpid(w, nullptr, 0);
         ASSERT_TRUE(changed) << "the writers stopped changing their folder";
