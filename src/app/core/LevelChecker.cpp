@@ -60,7 +60,7 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
                                 problems.push_back(file + ": object \"" + object->Path() + "\", MeshRenderer: " + *problem);
                 }
         } catch (const ember::SceneError& e) {
-            problems.push_back(e.what());
+            for (const std::string& p : e.Problems()) problems.push_back(p);
         }
     }
     return problems;

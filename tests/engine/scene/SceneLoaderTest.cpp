@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+using ember::SceneLoader;
 using ember::test::FieldProbe;
 using ember::test::TestEngine;
 using ::testing::HasSubstr;
@@ -135,6 +136,42 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
         // Nothing of a rejected file reaches the scene.
         EXPECT_EQ(t.Scene().Objects().size(), 1u) << c.what;
     }
+}
+
+// A designer fixes a file in one go: every problem is reported, in the order found
+// (objects in file order, then parent links, then references), each once.
+TEST(SceneLoaderTest, ReportsEveryProblemOfAFile) {
+    TestEngine t(1, kFixtureAssets);
+    std::vector<std::string> problems;
+    try {
+        SceneLoader loader(t.Scene(), kFixtureAssets);
+        (void)loader.LoadText(R"({"objects": [
+          {"name": "A", "colour": 1, "components": [ {"type": "Nope"},
+              {"type": "FieldProbe", "speed": "x", "count": 1.5, "sped": 2} ]},
+          {"name": "B", "position": [0, 1], "components": [ {"type": "FieldProbe", "target": "Ghost"} ]},
+          {"prefab": "pair", "overrides": {"Ghost": {}}},
+          {"prefab": "pair", "name": "P2", "overrides": {"Ghost": {}}},
+          {"prefab": "numbered_root"}, {"prefab": "numbered_root"},
+          {"name": "C", "parent": "Nowhere"}
+        ]})", "bad.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ember::SceneError& e) {
+        problems = e.Problems();
+        EXPECT_EQ(std::string(e.what()), problems.front());
+    }
+    EXPECT_THAT(problems, ::testing::ElementsAre(
+        HasSubstr("bad.json: /objects/0/colour: unknown key \"colour\""),
+        HasSubstr("bad.json: /objects/0/components/0/type (object \"A\"): unknown component \"Nope\""),
+        HasSubstr("bad.json: /objects/0/components/1/speed (object \"A\", FieldProbe): expected a number, got \"x\""),
+        HasSubstr("bad.json: /objects/0/components/1/count (object \"A\", FieldProbe): expected a whole number"),
+        HasSubstr("bad.json: /objects/0/components/1/sped (object \"A\", FieldProbe): unknown field \"sped\""),
+        HasSubstr("bad.json: /objects/1/position: expected [x, y, z]"),
+        HasSubstr("bad.json: /objects/2/overrides/Ghost: the prefab has no object \"Ghost\""),
+        HasSubstr("bad.json: /objects/3/overrides/Ghost: the prefab has no object \"Ghost\""),
+        HasSubstr("prefabs/numbered_root.json: /root/name: expected a non-empty name, got 5"),
+        HasSubstr("bad.json: /objects/6/parent (object \"C\"): no object \"Nowhere\" to be the parent"),
+        HasSubstr("bad.json: /objects/1/components/0/target (object \"B\", FieldProbe): no object \"Ghost\"")));
+    EXPECT_TRUE(t.Scene().Objects().empty());
 }
 
 // Trees deep enough to exhaust the stack of anything that walks them are refused with
