@@ -223,6 +223,21 @@ TEST(SceneLoaderTest, ABuildIndexWithoutASceneIsReportedAndTheSceneStays) {
     EXPECT_NE(t.Scene().Find("Keep"), nullptr);
 }
 
+TEST(SceneLoaderTest, AMissingBuildIndexNamesTheIndexesTheListHas) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "build index 5 has no scene (the build list is empty)"},
+        {{"scenes/a.json"}, "build index 5 has no scene (the build list indexes only 0)"},
+        {{"scenes/a.json", "scenes/b.json", "scenes/c.json", "scenes/d.json"},
+         "build index 5 has no scene (the build list indexes 0 to 3)"},
+    };
+    for (const auto& [scenes, message] : cases) {
+        TestEngine t;
+        t.Get().SetBuildList(ember::BuildList(EMBERLANE_ASSETS, scenes));
+        EXPECT_FALSE(t.Get().LoadSceneNow(5));
+        EXPECT_EQ(*t.Get().LastLoadError(), message);
+    }
+}
+
 TEST(SceneLoaderTest, ObjectsKeptAcrossLoadsSurviveAndTheRestIsDestroyed) {
     TestEngine t(1, kFixtureAssets);
     t.LoadScene(R"({"objects": [ {"name": "Stays", "components": [ {"type": "FieldProbe"} ]}, {"name": "Goes"} ]})");
