@@ -2,6 +2,7 @@
 // scene, and values that would misbehave when played. Each case is a tiny scene with
 // one such problem; the shipped scenes have none (CheckCliTest).
 #include "app/core/LevelChecker.hpp"
+#include "engine/scene/BuildList.hpp"
 #include "support/Process.hpp"
 
 #include <gmock/gmock.h>
@@ -31,6 +32,11 @@ std::string Flame(const std::string& chooser) {
 const std::string kSaver = R"({ "name": "Flow", "components": [ { "type": "VariablesSaver" } ] })";
 
 TEST(LevelCheckerTest, ReportsWhatEachComponentNeedsFromItsScene) {
+    // The game's own build list: its last index is the last scene a range may name.
+    const int last = ember::BuildList::Load(std::string(EMBERLANE_ASSETS) + "/build.json").Count() - 1;
+    const std::string pastTheEnd = "object \"Transfer\", TransferScene1, _maxLevel: the repeat range 2 to " +
+                                   std::to_string(last + 1) + " runs past the build list, which indexes 0 to " +
+                                   std::to_string(last);
     struct Case {
         const char* what;
         std::string objects;
@@ -58,9 +64,15 @@ TEST(LevelCheckerTest, ReportsWhatEachComponentNeedsFromItsScene) {
         {"a repeat range past the build list",
          kSaver + R"(, { "name": "Transfer", "components": [
               { "type": "SceneTransition", "_isTransferScene": true },
-              { "type": "TransferScene1", "_sceneTransition": "Transfer", "_minLevel": 2, "_maxLevel": 5 } ] })",
-         "object \"Transfer\", TransferScene1, _maxLevel: the repeat range 2 to 5 runs past the build list, which "
-         "indexes 0 to 3"},
+              { "type": "TransferScene1", "_sceneTransition": "Transfer", "_minLevel": 2, "_maxLevel": )" +
+             std::to_string(last + 1) + " } ] }",
+         pastTheEnd.c_str()},
+        {"a repeat range that ends on the last scene",
+         kSaver + R"(, { "name": "Transfer", "components": [
+              { "type": "SceneTransition", "_isTransferScene": true },
+              { "type": "TransferScene1", "_sceneTransition": "Transfer", "_minLevel": 2, "_maxLevel": )" +
+             std::to_string(last) + " } ] }",
+         ""},
         {"a transfer scene without its scene transition",
          R"({ "name": "Transfer", "components": [ { "type": "TransferScene1" } ] })",
          "object \"Transfer\", TransferScene1, _sceneTransition: must name an object with SceneTransition"},
