@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build with its unit and runner tests, the
 # level report (every level played by the autopilot; docs/levels.md must match it),
-# the address+undefined sanitizer build, and the browser tests of the web build.
+# the address+undefined sanitizer build, a minute of fuzzing per fuzz target, and the
+# browser tests of the web build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
