@@ -13,6 +13,8 @@ packages=(
   emscripten
   binaryen
   chromium
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build with its unit and runner tests, the
 # level report (every level played by the autopilot; docs/levels.md must match it),
-# the address+undefined sanitizer build, and the browser tests of the web build.
+# the address+undefined sanitizer build, a minute of fuzzing per fuzz target, and the
+# browser tests of the web build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -22,6 +23,9 @@ echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== fuzzing (a minute per target)"
+scripts/fuzz.sh 60
 
 if [ -x web/run-tests.sh ]; then
   echo "== web build and browser tests"

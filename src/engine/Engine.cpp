@@ -77,8 +77,8 @@ void Engine::LoadScene(int buildIndex) {
 bool Engine::LoadSceneNow(int buildIndex) {
     if (buildIndex == -1 && scene_.BuildIndex() == -1 && !loadedFile_.empty()) return LoadSceneFile(loadedFile_, -1);
     if (!buildList_.Has(buildIndex)) {
-        lastLoadError_ = "build index " + std::to_string(buildIndex) + " has no scene (the build list holds " +
-                         std::to_string(buildList_.Count()) + ")";
+        lastLoadError_ = "build index " + std::to_string(buildIndex) + " has no scene (the build list " +
+                         buildList_.DescribeIndexes() + ")";
         services_.log.Error(*lastLoadError_);
         return false;
     }

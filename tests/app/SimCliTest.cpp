@@ -28,6 +28,7 @@ TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
     const auto dir = ember::test::TempDir();
     std::ofstream(dir / "bad_script.txt") << "0.5 wiggle 1 2\n";
     std::ofstream(dir / "bad_scene.json") << "{\"objects\": [ {\"name\": \"A\", \"components\": [ {\"type\": \"Nope\"} ]} ]}";
+    std::ofstream(dir / "huge.json") << R"({"objects": [], "name": 1e400})";
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -38,6 +39,8 @@ TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
         {{"sim", "--scene"}, "--scene: needs a value"},
         {{"sim", "--scene", (dir / "missing.json").string()}, "cannot open the scene file"},
         {{"sim", "--scene", (dir / "bad_scene.json").string()}, "unknown component \"Nope\""},
+        {{"sim", "--scene", (dir / "huge.json").string()}, "huge.json: /name: malformed JSON at byte 29: number overflow"},
+        {{"check", (dir / "huge.json").string()}, "huge.json: /name: malformed JSON at byte 29: number overflow"},
         {{"sim", "--scene", kData + "/scenes/swipe_input.json", "--input", (dir / "bad_script.txt").string()},
          "bad_script.txt:1:"},
         {{"sim", "--scene", kData + "/scenes/swipe_input.json", "--trace", (dir / "no/such/dir/t.jsonl").string()},

@@ -1,6 +1,7 @@
 #include "app/core/LevelChecker.hpp"
 
 #include "app/core/GameSession.hpp"
+#include "app/core/SceneNeedsCheck.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -59,8 +60,10 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
                             if (auto problem = ember::MaterialLibrary::Global().Check(m))
                                 problems.push_back(file + ": object \"" + object->Path() + "\", MeshRenderer: " + *problem);
                 }
+            for (std::string& p : CheckSceneNeeds(file, loaded.objects, session->Engine().GetBuildList()))
+                problems.push_back(std::move(p));
         } catch (const ember::SceneError& e) {
-            problems.push_back(e.what());
+            for (const std::string& p : e.Problems()) problems.push_back(p);
         }
     }
     return problems;

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ember {
@@ -20,11 +22,15 @@ std::string QuoteKey(std::string_view key) {
     return Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The game keeps a handful of keys; a file far larger than that is not ours.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+
 // POSIX calls rather than streams: they give the errno for the log line, and
-// fsync needs the descriptor anyway.
-std::optional<std::string> ReadAll(int fd, std::string& out) {
+// fsync needs the descriptor anyway. Reads at most `limit` + 1 bytes, so a file that
+// grows while it is read still cannot exhaust memory.
+std::optional<std::string> ReadAll(int fd, std::string& out, std::size_t limit) {
     char buffer[4096];
-    for (;;) {
+    while (out.size() <= limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return std::nullopt;
         if (n < 0) {
@@ -33,6 +39,7 @@ std::optional<std::string> ReadAll(int fd, std::string& out) {
         }
         out.append(buffer, static_cast<std::size_t>(n));
     }
+    return std::nullopt;
 }
 
 std::optional<std::string> WriteAll(int fd, std::string_view data) {
@@ -75,6 +82,10 @@ FileSettingsStore::FileSettingsStore(std::filesystem::path path, Log& log)
     Load();
 }
 
+FileSettingsStore::~FileSettingsStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
 std::optional<int32_t> FileSettingsStore::Find(std::string_view key) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
@@ -91,17 +102,30 @@ void FileSettingsStore::Store(std::string_view key, int32_t value) {
 }
 
 void FileSettingsStore::Load() {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe in the file's place cannot hold the open up; only a
+    // regular file is read at all (a device could be endless).
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // No file yet is a fresh install, not an error.
         if (errno != ENOENT) SetAside("it cannot be opened: " + ErrnoText(errno));
         return;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        SetAside("it is not a regular file");
+        return;
+    }
     std::string text;
-    const std::optional<std::string> readError = ReadAll(fd, text);
+    const std::optional<std::string> readError =
+        static_cast<std::size_t>(info.st_size) > kMaxFileBytes ? std::nullopt : ReadAll(fd, text, kMaxFileBytes);
     ::close(fd);
     if (readError) {
         SetAside("it cannot be read: " + *readError);
+        return;
+    }
+    if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes || text.size() > kMaxFileBytes) {
+        SetAside("it is larger than 1 MiB");
         return;
     }
     Map loaded;
@@ -114,15 +138,25 @@ void FileSettingsStore::Load() {
 }
 
 void FileSettingsStore::SetAside(const std::string& reason) {
-    // The first free number: earlier corrupt files are evidence too, keep them all.
+    const std::string head = "Settings file " + path_.string() + " is unusable (" + reason + "); ";
+    // The first free number: earlier corrupt files are evidence too, keep them all. A
+    // folder that cannot even be looked into gives no free number; that ends the search.
+    constexpr int kMaxKept = 1000;
     std::filesystem::path aside;
-    for (int n = 1;; ++n) {
+    std::error_code ec;
+    bool free = false;
+    for (int n = 1; n <= kMaxKept && !free; ++n) {
         aside = path_;
         aside += ".corrupt-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::symlink_status(aside, ec).type() == std::filesystem::file_type::not_found) break;
+        const auto type = std::filesystem::symlink_status(aside, ec).type();
+        if (type == std::filesystem::file_type::none) break; // the folder cannot be looked into
+        free = type == std::filesystem::file_type::not_found;
     }
-    const std::string head = "Settings file " + path_.string() + " is unusable (" + reason + "); ";
+    if (!free) {
+        const std::string why = ec ? ec.message() : std::to_string(kMaxKept) + " copies are kept already";
+        log_.Error(head + "could not keep it aside (" + why + "); starting with empty settings");
+        return;
+    }
     if (::rename(path_.c_str(), aside.c_str()) == 0) {
         log_.Error(head + "kept it as " + aside.string() + " and starting with empty settings");
     } else {
@@ -160,10 +194,18 @@ void FileSettingsStore::Flush() {
         return;
     }
 
-    // In the same folder, so the rename stays within one file system and is atomic.
-    std::filesystem::path temp = path_;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!HoldWriterLock()) return;
+
+    // In the same folder, so the rename stays within one file system and is atomic;
+    // named for this writer, so no other process can write into it or rename it.
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path_;
+        temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter_++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         fail("cannot create " + temp.string(), errno);
         return;
@@ -189,6 +231,55 @@ void FileSettingsStore::Flush() {
         // Some file systems cannot sync a folder (EINVAL); the file is written all the same.
         if (::fsync(dirFd) != 0 && errno != EINVAL) fail("fsync of folder " + folder.string(), errno);
         ::close(dirFd);
+    }
+}
+
+bool FileSettingsStore::HoldWriterLock() {
+    if (lockFd_ >= 0) return true;
+    if (refused_) return false;
+    std::filesystem::path lockPath = path_;
+    lockPath += ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log_.Error("Settings file " + path_.string() + " not saved: cannot create " + lockPath.string() + ": "
+                   + ErrnoText(errno));
+        return false;
+    }
+    // Held until this store goes: one writer per file, so two games on one data folder
+    // cannot overwrite each other's progress. The system drops it when a writer dies.
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            refused_ = true;
+            log_.Error("Settings file " + path_.string() + " not saved: another process is saving to it (it holds "
+                       + lockPath.string() + "); this process keeps its progress in memory only");
+        } else {
+            log_.Error("Settings file " + path_.string() + " not saved: cannot lock " + lockPath.string() + ": "
+                       + ErrnoText(error));
+        }
+        return false;
+    }
+    lockFd_ = fd;
+    RemoveLeftoverTemporaries();
+    return true;
+}
+
+void FileSettingsStore::RemoveLeftoverTemporaries() {
+    // Only the lock holder writes temporaries, so any left now belong to a writer that died.
+    const std::string prefix = path_.filename().string() + ".tmp";
+    std::filesystem::path folder = path_.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
     }
 }
 

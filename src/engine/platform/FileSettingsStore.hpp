@@ -4,6 +4,9 @@
 // through a temporary file and a rename, so a crash leaves either the previous
 // or the new file, never a mix. A file that cannot be read back is kept aside
 // as "<name>.corrupt-<n>" for a human to look at, and the store starts empty.
+// Only a regular file of at most 1 MiB is read. The first store to save takes a lock
+// on "<name>.lock" for its lifetime; a second writer on the same file (another game on
+// the same data folder) is refused with an error line and keeps its values in memory.
 
 #include "engine/platform/Log.hpp"
 #include "engine/platform/SettingsStore.hpp"
@@ -20,6 +23,7 @@ public:
 
     // The log must outlive the store.
     FileSettingsStore(std::filesystem::path path, Log& log);
+    ~FileSettingsStore() override;
 
     // Failures are logged at error level; the values stay in memory.
     void Flush() override;
@@ -35,11 +39,15 @@ protected:
 private:
     void Load();
     void SetAside(const std::string& reason);
-    std::string Serialize() const;
+    bool HoldWriterLock();
+    void RemoveLeftoverTemporaries();
 
     std::filesystem::path path_;
     Log& log_;
     Map values_;
+    int lockFd_ = -1;
+    bool refused_ = false;
+    unsigned tempCounter_ = 0;
 };
 
 }  // namespace ember

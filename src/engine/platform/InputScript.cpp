@@ -140,6 +140,9 @@ void ParseSwipe(const LineParser& parser, double time, int line, const std::vect
 std::vector<InputEvent> ParseInputScript(std::string_view text, std::string_view fileName) {
     std::vector<InputEvent> events;
     int lineNumber = 0;
+    double previousTime = 0.0;
+    int previousLine = 0;
+    std::string previousToken;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -156,6 +159,13 @@ std::vector<InputEvent> ParseInputScript(std::string_view text, std::string_view
         if (tokens.size() < 2) parser.Fail("expected '<time> <command> ...'");
         const double time = parser.Number(tokens[0], "time");
         if (time < 0.0) parser.Fail("time must not be negative");
+        if (previousLine > 0 && time < previousTime) {
+            parser.Fail("time " + std::string(tokens[0]) + " is earlier than " + previousToken + " on line "
+                        + std::to_string(previousLine) + "; lines must be in time order");
+        }
+        previousTime = time;
+        previousLine = lineNumber;
+        previousToken = std::string(tokens[0]);
         const std::string_view command = tokens[1];
         const std::vector<std::string_view> args(tokens.begin() + 2, tokens.end());
 
@@ -187,6 +197,7 @@ std::vector<InputEvent> ParseInputScript(std::string_view text, std::string_view
                         + "' (expected press, move, release, key, tap or swipe)");
         }
     }
+    // Lines come in time order, but a swipe's later moves can fall after the next line.
     std::stable_sort(events.begin(), events.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
     return events;

@@ -13,8 +13,8 @@
 //                              (default 0.1), release on the frame after
 //                              the last move; also as distance=D duration=T
 //
-// Times are game seconds; lines need not be in time order (events are sorted
-// by time, keeping file order among equal times).
+// Times are game seconds. Lines must come in time order (equal times keep file
+// order); a line earlier than the one above it is an error naming both lines.
 
 #include "engine/platform/Input.hpp"
 

@@ -1,5 +1,6 @@
 #include "engine/render/MaterialLibrary.hpp"
 
+#include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/SceneError.hpp"
 
 #include "engine/scene/JsonText.hpp"
@@ -69,8 +70,9 @@ struct Reader {
             } else if (key == "emission") {
                 out.emission = ReadColor(v, kat);
             } else if (key == "emissionStrength") {
-                if (!v.is_number()) Fail(kat, "expected a number, got " + Describe(v));
-                out.emissionStrength = v.get<float>();
+                const std::optional<float> strength = JsonFloat(v);
+                if (!strength) Fail(kat, "expected a number, got " + Describe(v));
+                out.emissionStrength = *strength;
                 if (out.emissionStrength < 0) Fail(kat, "expected a strength of 0 or more, got " + Describe(v));
             } else if (key == "unlit") {
                 if (!v.is_boolean()) Fail(kat, "expected true or false, got " + Describe(v));
@@ -106,12 +108,7 @@ void MaterialLibrary::LoadFile(const std::string& path) {
 
 void MaterialLibrary::LoadText(std::string_view text, std::string_view label) {
     const Reader reader{std::string(label)};
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        reader.Fail("/", std::string("not valid JSON: ") + e.what());
-    }
+    const json doc = ParseJsonDocument(text, std::string(label));
     if (!doc.is_object()) reader.Fail("/", "expected an object with \"materials\", got " + Describe(doc));
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "materials") reader.Fail("/" + PointerToken(it.key()), "unknown key \"" + it.key() + "\"");

@@ -1,23 +1,22 @@
 #include "engine/scene/BuildList.hpp"
 
+#include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/SceneError.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace ember {
 
 BuildList BuildList::Load(const std::string& buildFile) {
-    std::ifstream in(buildFile);
+    std::ifstream in(buildFile, std::ios::binary);
     if (!in) throw SceneError(buildFile + ": cannot open the build list");
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneError(buildFile + ": malformed JSON: " + e.what());
-    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json j = ParseJsonDocument(text.str(), buildFile);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw SceneError(buildFile + ": /scenes: expected a list of scene files");
     std::vector<std::string> scenes;

@@ -20,6 +20,12 @@ public:
     // The scene file's full path.
     std::string PathOf(int index) const;
     const std::string& AssetRoot() const { return root_; }
+    // "indexes 0 to 3", "indexes only 0" or "is empty", for messages about build indexes.
+    std::string DescribeIndexes() const {
+        if (scenes_.empty()) return "is empty";
+        if (scenes_.size() == 1) return "indexes only 0";
+        return "indexes 0 to " + std::to_string(scenes_.size() - 1);
+    }
 
 private:
     std::string root_;

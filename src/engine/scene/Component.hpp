@@ -39,6 +39,7 @@ class GameObject;
 class Transform;
 class Engine;
 class FrameList;
+class SceneNeeds;
 
 class OperationVisitor {
 public:
@@ -58,6 +59,9 @@ public:
     std::string Describe() const override;
     // The serialized fields, in declaration order. Components without any skip it.
     virtual void VisitFields(FieldVisitor&) {}
+    // What it needs from its scene (singletons, references, rules on its values), for
+    // the level checker; see SceneNeeds. Components that need nothing skip it.
+    virtual void VisitNeeds(SceneNeeds&) const {}
     // Operations a scene may wire to a control (a button's click), by name.
     virtual void VisitOperations(OperationVisitor&) {}
     // Calls the named operation; false when the component has none of that name.

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.hpp"
 
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/TrackPlacement.hpp"
 
@@ -37,8 +38,9 @@ struct PendingRef {
 class JsonFieldReader final : public FieldVisitor {
 public:
     JsonFieldReader(const json& fields, std::string where, std::string label, GameObject* context,
-                    std::vector<PendingRef>& refs)
-        : fields_(fields), where_(std::move(where)), label_(std::move(label)), context_(context), refs_(refs) {}
+                    std::vector<PendingRef>& refs, std::string file, std::vector<std::string>& problems)
+        : fields_(fields), where_(std::move(where)), label_(std::move(label)), context_(context), refs_(refs),
+          file_(std::move(file)), problems_(problems) {}
 
     std::set<std::string> used;
 
@@ -49,7 +51,12 @@ public:
         used.insert(key);
         const json& v = *it;
         const std::string at = where_ + "/" + key;
-        std::visit([&](auto&& f) { Read(at, v, f); }, field);
+        // A bad field is noted and the next one read, so one pass finds them all.
+        try {
+            std::visit([&](auto&& f) { Read(at, v, f); }, field);
+        } catch (const SceneError& e) {
+            problems_.push_back(file_ + ": " + e.what());
+        }
     }
 
 private:
@@ -59,7 +66,9 @@ private:
     }
     float Number(const std::string& at, const json& v) {
         if (!v.is_number()) Fail(at, "a number", v);
-        return v.get<float>();
+        const std::optional<float> f = JsonFloat(v);
+        if (!f) Fail(at, "a number within a float's range", v);
+        return *f;
     }
     void Read(const std::string& at, const json& v, float* f) { *f = Number(at, v); }
     void Read(const std::string& at, const json& v, int32_t* f) {
@@ -175,6 +184,8 @@ private:
     std::string label_;
     GameObject* context_;
     std::vector<PendingRef>& refs_;
+    std::string file_;
+    std::vector<std::string>& problems_;
 };
 
 } // namespace
@@ -192,6 +203,31 @@ struct SceneLoader::Impl {
     std::vector<ParentLink> parentLinks;
     int prefabDepth = 0;
     TrackPlacements track{};
+    int objectDepth = 0;
+    // Every problem found so far. Loading goes on past each one (skipping what it spoils)
+    // so a designer sees them all at once; anything here rejects the whole file.
+    std::vector<std::string> problems{};
+
+    template <class F>
+    void Attempt(F&& step) {
+        try {
+            step();
+        } catch (const SceneError& e) {
+            problems.push_back(e.what());
+        }
+    }
+
+    // Deeper trees than this are refused: nothing in a level needs them, and every walk
+    // over the tree (paths, waking, destroying) would otherwise grow with them.
+    static constexpr int kMaxObjectDepth = 64;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    };
+    void EnterObject(const std::string& where) {
+        if (++objectDepth > kMaxObjectDepth)
+            Fail(where, "objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    }
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) {
         throw SceneError(file + ": " + where + ": " + what);
@@ -201,25 +237,27 @@ struct SceneLoader::Impl {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             bool ok = false;
             for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) self.Fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+            if (!ok) self.Attempt([&] { self.Fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\""); });
         }
     }
 
     Vec3 Vec(const json& v, const std::string& where) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             Fail(where, "expected [x, y, z], got " + Describe(v));
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        const auto x = JsonFloat(v[0]), y = JsonFloat(v[1]), z = JsonFloat(v[2]);
+        if (!x || !y || !z) Fail(where, "expected [x, y, z] within a float's range, got " + Describe(v));
+        return {*x, *y, *z};
     }
 
     void ApplyPose(GameObject& o, const json& j, const std::string& where) {
         Transform& t = o.GetTransform();
-        if (j.contains("position")) t.SetLocalPosition(Vec(j["position"], where + "/position"));
-        if (j.contains("rotation")) t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation"));
-        if (j.contains("scale")) t.SetLocalScale(Vec(j["scale"], where + "/scale"));
-        if (j.contains("active")) {
+        if (j.contains("position")) Attempt([&] { t.SetLocalPosition(Vec(j["position"], where + "/position")); });
+        if (j.contains("rotation")) Attempt([&] { t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation")); });
+        if (j.contains("scale")) Attempt([&] { t.SetLocalScale(Vec(j["scale"], where + "/scale")); });
+        if (j.contains("active")) Attempt([&] {
             if (!j["active"].is_boolean()) Fail(where + "/active", "expected true or false, got " + Describe(j["active"]));
             o.SetActive(j["active"].get<bool>());
-        }
+        });
     }
 
     std::string Label(const GameObject& o, std::string_view type = {}) {
@@ -229,27 +267,25 @@ struct SceneLoader::Impl {
     }
 
     void ReadComponentFields(Component& c, const json& fields, const std::string& where, GameObject* context) {
-        JsonFieldReader reader(fields, where, Label(c.Object(), c.TypeName()), context, refs);
-        try {
-            c.VisitFields(reader);
-        } catch (const SceneError& e) {
-            throw SceneError(file + ": " + e.what());
-        }
+        JsonFieldReader reader(fields, where, Label(c.Object(), c.TypeName()), context, refs, file, problems);
+        c.VisitFields(reader);
         for (auto it = fields.begin(); it != fields.end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
             if (!reader.used.contains(it.key()))
-                Fail(where + "/" + it.key() + Label(c.Object(), c.TypeName()),
-                     "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()));
+                Attempt([&] {
+                    Fail(where + "/" + it.key() + Label(c.Object(), c.TypeName()),
+                         "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()));
+                });
         }
-        if (fields.contains("enabled")) {
+        if (fields.contains("enabled")) Attempt([&] {
             if (!fields["enabled"].is_boolean()) Fail(where + "/enabled", "expected true or false, got " + Describe(fields["enabled"]));
             c.SetEnabled(fields["enabled"].get<bool>());
-        }
+        });
     }
 
     void AddComponents(GameObject& o, const json& list, const std::string& where, GameObject* context) {
         if (!list.is_array()) Fail(where, "expected a list of components, got " + Describe(list));
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        for (std::size_t i = 0; i < list.size(); ++i) Attempt([&] {
             const json& cj = list[i];
             const std::string at = where + "/" + std::to_string(i);
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
@@ -260,11 +296,13 @@ struct SceneLoader::Impl {
             if (!c) Fail(at + "/type" + Label(o), "unknown component \"" + type + "\"");
             Component& added = o.AddComponent(std::move(c));
             ReadComponentFields(added, cj, at, context);
-        }
+        });
     }
 
     // Creates an object (and its children) from its JSON; returns it.
     GameObject& Build(const json& j, const std::string& where, Transform* parent, GameObject* context) {
+        DepthGuard guard{objectDepth};
+        EnterObject(where);
         if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
         if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
         CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
@@ -276,20 +314,20 @@ struct SceneLoader::Impl {
         GameObject& o = *owned;
         objects.push_back(std::move(owned));
         if (parent) o.GetTransform().SetParent(parent, false);
-        if (j.contains("parent")) {
+        if (j.contains("parent")) Attempt([&] {
             if (parent) Fail(where + "/parent", "a nested object already has its parent");
             if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
             parentLinks.push_back({&o, j["parent"].get<std::string>(), where + "/parent" + Label(o)});
-        }
+        });
         ApplyPose(o, j, where);
-        track.Record(o, j, file, where, context != nullptr);
-        if (j.contains("components")) AddComponents(o, j["components"], where + "/components", context);
-        if (j.contains("children")) {
+        Attempt([&] { track.Record(o, j, file, where, context != nullptr); });
+        if (j.contains("components")) Attempt([&] { AddComponents(o, j["components"], where + "/components", context); });
+        if (j.contains("children")) Attempt([&] {
             const json& ch = j["children"];
             if (!ch.is_array()) Fail(where + "/children", "expected a list of objects, got " + Describe(ch));
             for (std::size_t i = 0; i < ch.size(); ++i)
-                Build(ch[i], where + "/children/" + std::to_string(i), &o.GetTransform(), context);
-        }
+                Attempt([&] { Build(ch[i], where + "/children/" + std::to_string(i), &o.GetTransform(), context); });
+        });
         return o;
     }
 
@@ -297,45 +335,54 @@ struct SceneLoader::Impl {
         CheckKeys(*this, j, where, {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides", "lane", "side", "at"});
         if (!j["prefab"].is_string()) Fail(where + "/prefab", "expected a prefab name, got " + Describe(j["prefab"]));
         const std::string prefab = j["prefab"].get<std::string>();
-        if (++prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
-        const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab");
-        const std::string savedFile = file;
-        file = "prefabs/" + prefab + ".json";
-        // Inside a prefab, paths are relative to the instance root.
-        const std::size_t first = objects.size();
         GameObject* root = nullptr;
         {
+            // Inside the prefab, errors name the prefab's file; both are restored however
+            // reading the prefab ends.
+            struct PrefabScope {
+                Impl& impl;
+                std::string savedFile;
+                ~PrefabScope() {
+                    impl.file = savedFile;
+                    --impl.prefabDepth;
+                }
+            };
+            ++prefabDepth;
+            PrefabScope scope{*this, file};
+            if (prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
+            const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab");
+            file = "prefabs/" + prefab + ".json";
+            // Inside a prefab, paths are relative to the instance root.
             auto owned = std::make_unique<GameObject>(loader.scene_, "");
             root = owned.get();
             objects.push_back(std::move(owned));
             if (parent) root->GetTransform().SetParent(parent, false);
             const json& rj = pj["root"];
             CheckKeys(*this, rj, "/root", {"name", "active", "position", "rotation", "scale", "components", "children"});
-            root->SetName(rj.value("name", prefab));
+            if (rj.contains("name") && (!rj["name"].is_string() || rj["name"].get<std::string>().empty()))
+                Fail("/root/name", "expected a non-empty name, got " + Describe(rj["name"]));
+            root->SetName(rj.contains("name") ? rj["name"].get<std::string>() : prefab);
             ApplyPose(*root, rj, "/root");
-            if (rj.contains("components")) AddComponents(*root, rj["components"], "/root/components", root);
-            if (rj.contains("children")) {
+            if (rj.contains("components")) Attempt([&] { AddComponents(*root, rj["components"], "/root/components", root); });
+            if (rj.contains("children")) Attempt([&] {
                 const json& ch = rj["children"];
                 if (!ch.is_array()) Fail("/root/children", "expected a list of objects, got " + Describe(ch));
                 for (std::size_t i = 0; i < ch.size(); ++i)
-                    Build(ch[i], "/root/children/" + std::to_string(i), &root->GetTransform(), root);
-            }
+                    Attempt([&] { Build(ch[i], "/root/children/" + std::to_string(i), &root->GetTransform(), root); });
+            });
         }
-        file = savedFile;
-        (void)first;
-        --prefabDepth;
-        if (j.contains("name")) {
+        if (j.contains("name")) Attempt([&] {
             if (!j["name"].is_string() || j["name"].get<std::string>().empty()) Fail(where + "/name", "expected a non-empty name");
             root->SetName(j["name"].get<std::string>());
-        }
-        if (j.contains("parent")) {
+        });
+        if (j.contains("parent")) Attempt([&] {
             if (parent) Fail(where + "/parent", "a nested object already has its parent");
             if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
             parentLinks.push_back({root, j["parent"].get<std::string>(), where + "/parent" + Label(*root)});
-        }
+        });
         ApplyPose(*root, j, where);
-        track.Record(*root, j, file, where, context != nullptr);
-        if (j.contains("overrides")) ApplyOverrides(*root, j["overrides"], where + "/overrides", context);
+        Attempt([&] { track.Record(*root, j, file, where, context != nullptr); });
+        if (j.contains("overrides")) Attempt([&] { ApplyOverrides(*root, j["overrides"], where + "/overrides", context); });
         return *root;
     }
 
@@ -359,18 +406,18 @@ struct SceneLoader::Impl {
 
     void ApplyOverrides(GameObject& root, const json& ov, const std::string& where, GameObject* context) {
         if (!ov.is_object()) Fail(where, "expected {\"child/path\": {...}}, got " + Describe(ov));
-        for (auto it = ov.begin(); it != ov.end(); ++it) {
+        for (auto it = ov.begin(); it != ov.end(); ++it) Attempt([&] {
             const std::string at = where + "/" + (it.key().empty() ? std::string("(root)") : it.key());
             GameObject* target = FindInside(root, it.key());
             if (!target) Fail(at, "the prefab has no object \"" + it.key() + "\"");
             const json& body = it.value();
             if (!body.is_object()) Fail(at, "expected an object of overrides, got " + Describe(body));
-            for (auto f = body.begin(); f != body.end(); ++f) {
+            for (auto f = body.begin(); f != body.end(); ++f) Attempt([&] {
                 const std::string& key = f.key();
-                if (key == "active" || key == "position" || key == "rotation" || key == "scale") continue;
+                if (key == "active" || key == "position" || key == "rotation" || key == "scale") return;
                 if (key == "components") {
                     AddComponents(*target, f.value(), at + "/components", context);
-                    continue;
+                    return;
                 }
                 Component* c = nullptr;
                 for (auto& comp : target->Components())
@@ -382,9 +429,9 @@ struct SceneLoader::Impl {
                 if (!f.value().is_object()) Fail(at + "/" + key, "expected an object of fields, got " + Describe(f.value()));
                 // Override references are written from the scene, so they are scene paths.
                 ReadComponentFields(*c, f.value(), at + "/" + key, context);
-            }
+            });
             ApplyPose(*target, body, at);
-        }
+        });
     }
 
     std::vector<GameObject*> FindAbsolute(const std::string& path) {
@@ -423,10 +470,13 @@ struct SceneLoader::Impl {
                 std::vector<GameObject*> hits;
                 for (auto& o : objects)
                     if (!waiting(o.get()) && o->Path() == it->parentPath) hits.push_back(o.get());
-                if (hits.size() > 1) throw SceneError(file + ": " + it->where + ": ambiguous parent \"" + it->parentPath + "\"");
-                if (hits.size() == 1) {
+                if (hits.size() > 1) {
+                    problems.push_back(file + ": " + it->where + ": ambiguous parent \"" + it->parentPath + "\"");
+                    it = pending.erase(it);
+                    progress = true;
+                } else if (hits.size() == 1) {
                     if (!it->child->GetTransform().SetParent(&hits[0]->GetTransform(), false))
-                        throw SceneError(file + ": " + it->where + ": parent cycle through \"" + it->parentPath + "\"");
+                        problems.push_back(file + ": " + it->where + ": parent cycle through \"" + it->parentPath + "\"");
                     it = pending.erase(it);
                     progress = true;
                 } else {
@@ -434,18 +484,33 @@ struct SceneLoader::Impl {
                 }
             }
             if (!progress) {
-                const ParentLink& l = pending.front();
-                const std::string firstPart = l.parentPath.substr(0, l.parentPath.find('/'));
-                for (auto& p : pending)
-                    if (p.child->Name() == firstPart || p.child->Path() == l.parentPath)
-                        throw SceneError(file + ": " + l.where + ": parent cycle through \"" + l.parentPath + "\"");
-                throw SceneError(file + ": " + l.where + ": no object \"" + l.parentPath + "\" to be the parent");
+                // What is left can never be linked: a cycle, or a parent that is not there.
+                for (const ParentLink& l : pending) {
+                    const std::string firstPart = l.parentPath.substr(0, l.parentPath.find('/'));
+                    bool cycle = false;
+                    for (auto& p : pending) cycle = cycle || p.child->Name() == firstPart || p.child->Path() == l.parentPath;
+                    problems.push_back(file + ": " + l.where + ": " +
+                                       (cycle ? "parent cycle through \"" + l.parentPath + "\""
+                                              : "no object \"" + l.parentPath + "\" to be the parent"));
+                }
+                return;
             }
         }
     }
 
+    // Parent links can chain objects deeper than any one file nests them.
+    void CheckDepth() {
+        for (auto& o : objects) {
+            int depth = 0;
+            for (Transform* t = &o->GetTransform(); t; t = t->Parent())
+                if (++depth > kMaxObjectDepth)
+                    throw SceneError(file + ": object \"" + o->Name() + "\": objects nest more than " +
+                                     std::to_string(kMaxObjectDepth) + " levels deep");
+        }
+    }
+
     void ResolveRefs() {
-        for (const PendingRef& r : refs) {
+        for (const PendingRef& r : refs) Attempt([&] {
             GameObject& g = Resolve(r);
             const auto& pick = r.isList ? r.list.pick : r.slot.pick;
             RefTarget* t = pick(g);
@@ -453,7 +518,18 @@ struct SceneLoader::Impl {
             if (!t) throw SceneError(file + ": " + r.where + ": object \"" + g.Path() + "\" has no " + std::string(type));
             if (r.isList) r.list.append(r.list.list, t);
             else r.slot.assign(r.slot.slot, t);
-        }
+        });
+    }
+
+    // Each problem once, in the order found: a prefab used ten times is wrong once.
+    void ThrowIfAnyProblem() {
+        if (problems.empty()) return;
+        std::vector<std::string> unique;
+        std::set<std::string> seen;
+        for (std::string& p : problems)
+            if (seen.insert(p).second) unique.push_back(std::move(p));
+        problems.clear();
+        throw SceneError(std::move(unique));
     }
 
     // Parents first, in file order, so the scene wakes objects in a natural order.
@@ -482,14 +558,11 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
     const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")");
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw SceneError("prefabs/" + name + ".json: malformed JSON: " + e.what());
-    }
+    std::stringstream text;
+    text << in.rdbuf();
+    json j = ParseJsonDocument(text.str(), "prefabs/" + name + ".json");
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         throw SceneError("prefabs/" + name + ".json: /root: a prefab holds one root object");
     return prefabCache_.emplace(name, std::move(j)).first->second;
@@ -511,17 +584,22 @@ static SceneLook ReadLook(const json& j, const std::string& file) {
     if (!j.is_object()) throw SceneError(file + ": /look: expected an object, got " + Describe(j));
     auto num = [&](const char* key, float& out) {
         if (!j.contains(key)) return;
-        if (!j[key].is_number()) throw SceneError(file + ": /look/" + key + ": expected a number, got " + Describe(j[key]));
-        out = j[key].get<float>();
+        const std::optional<float> f = JsonFloat(j[key]);
+        if (!f) throw SceneError(file + ": /look/" + key + ": expected a number, got " + Describe(j[key]));
+        out = *f;
     };
     auto col = [&](const char* key, Color& out) {
         if (!j.contains(key)) return;
         const json& c = j[key];
         if (!c.is_array() || (c.size() != 3 && c.size() != 4))
             throw SceneError(file + ": /look/" + key + ": expected [r, g, b] or [r, g, b, a], got " + Describe(c));
-        for (auto& e : c)
-            if (!e.is_number()) throw SceneError(file + ": /look/" + key + ": expected numbers, got " + Describe(c));
-        out = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+        float v[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const std::optional<float> f = JsonFloat(c[i]);
+            if (!f) throw SceneError(file + ": /look/" + key + ": expected numbers, got " + Describe(c));
+            v[i] = *f;
+        }
+        out = {v[0], v[1], v[2], v[3]};
     };
     for (auto it = j.begin(); it != j.end(); ++it) {
         static const std::set<std::string> known{"fog", "fogStart", "fogEnd", "fogColor", "background", "ambient",
@@ -540,20 +618,27 @@ static SceneLook ReadLook(const json& j, const std::string& file) {
     col("lightColor", look.lightColor);
     if (j.contains("lightDirection")) {
         const json& d = j["lightDirection"];
-        if (!d.is_array() || d.size() != 3 || !d[0].is_number() || !d[1].is_number() || !d[2].is_number())
-            throw SceneError(file + ": /look/lightDirection: expected [x, y, z], got " + Describe(d));
-        look.lightDirection = {d[0].get<float>(), d[1].get<float>(), d[2].get<float>()};
+        const bool triple = d.is_array() && d.size() == 3;
+        const auto x = triple ? JsonFloat(d[0]) : std::nullopt, y = triple ? JsonFloat(d[1]) : std::nullopt,
+                   z = triple ? JsonFloat(d[2]) : std::nullopt;
+        if (!x || !y || !z) throw SceneError(file + ": /look/lightDirection: expected [x, y, z], got " + Describe(d));
+        look.lightDirection = {*x, *y, *z};
     }
     return look;
 }
 
 LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& file) {
-    json j;
+    const json j = ParseJsonDocument(text, file);
     try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SceneError(file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what());
+        return Load(j, file);
+    } catch (const json::exception& e) {
+        // Every value is checked before it is read; should one slip through, the designer
+        // still gets the file's name rather than an aborted program.
+        throw SceneError(file + ": " + e.what());
     }
+}
+
+LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) {
     if (!j.is_object()) throw SceneError(file + ": /: expected a scene object, got " + Describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "look" && it.key() != "track")
@@ -563,12 +648,15 @@ LoadedScene SceneLoader::LoadText(const std::string& text, const std::string& fi
     Impl impl{*this, file, {}, {}, {}, 0};
     LoadedScene out;
     out.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : file;
-    if (j.contains("look")) out.look = ReadLook(j["look"], file);
+    if (j.contains("look")) impl.Attempt([&] { out.look = ReadLook(j["look"], file); });
     const json& objs = j["objects"];
-    for (std::size_t i = 0; i < objs.size(); ++i) impl.Build(objs[i], "/objects/" + std::to_string(i), nullptr, nullptr);
+    for (std::size_t i = 0; i < objs.size(); ++i)
+        impl.Attempt([&] { impl.Build(objs[i], "/objects/" + std::to_string(i), nullptr, nullptr); });
     impl.LinkParents();
+    impl.Attempt([&] { impl.CheckDepth(); });
     impl.ResolveRefs();
-    impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file);
+    impl.Attempt([&] { impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file); });
+    impl.ThrowIfAnyProblem();
     out.objects = impl.TakeOrdered();
     return out;
 }
@@ -577,8 +665,13 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::InstantiatePrefab(const st
     Impl impl{*this, "prefabs/" + prefab + ".json", {}, {}, {}, 0};
     json j{{"prefab", prefab}};
     if (!name.empty()) j["name"] = name;
-    impl.Build(j, "/", nullptr, nullptr);
+    try {
+        impl.Build(j, "/", nullptr, nullptr);
+    } catch (const json::exception& e) {
+        throw SceneError(impl.file + ": " + e.what());
+    }
     impl.ResolveRefs();
+    impl.ThrowIfAnyProblem();
     return impl.TakeOrdered();
 }
 

@@ -37,6 +37,7 @@ private:
     std::string assetRoot_;
     std::map<std::string, nlohmann::json> prefabCache_;
     friend struct Impl;
+    LoadedScene Load(const nlohmann::json& document, const std::string& fileLabel);
     const nlohmann::json& Prefab(const std::string& name, const std::string& where);
 };
 

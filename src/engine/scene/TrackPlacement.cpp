@@ -46,9 +46,11 @@ void TrackPlacements::Record(GameObject& object, const json& j, const std::strin
     Placement p{&object, std::nullopt, 0, 0, where};
     if (!j.contains("at")) Fail(file, where + label, "\"lane\" and \"side\" need \"at\", the distance along the track");
     const json& at = j["at"];
-    if (!at.is_number() || !std::isfinite(at.get<double>()))
+    // Within a float's range: converting a larger double is undefined, not merely infinite.
+    const std::optional<float> atValue = JsonFloat(at);
+    if (!atValue)
         Fail(file, where + "/at" + label, "expected the distance along the track in metres, got " + DescribeJson(at));
-    p.at = at.get<float>();
+    p.at = *atValue;
     if (j.contains("lane") && j.contains("side"))
         Fail(file, where + "/side" + label, "give either \"lane\" or \"side\", not both");
     if (j.contains("lane")) {
@@ -58,9 +60,10 @@ void TrackPlacements::Record(GameObject& object, const json& j, const std::strin
         p.lane = static_cast<int>(lane.get<int64_t>());
     } else if (j.contains("side")) {
         const json& side = j["side"];
-        if (!side.is_number() || !std::isfinite(side.get<double>()))
+        const std::optional<float> sideValue = JsonFloat(side);
+        if (!sideValue)
             Fail(file, where + "/side" + label, "expected metres right of the centre line, got " + DescribeJson(side));
-        p.side = side.get<float>();
+        p.side = *sideValue;
     } else {
         Fail(file, where + "/at" + label, "\"at\" needs a \"lane\" or a \"side\"");
     }

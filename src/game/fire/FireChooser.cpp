@@ -4,6 +4,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 #include "game/flow/VariablesSaver.hpp"
@@ -31,6 +32,15 @@ void FireChooser::VisitFields(ember::FieldVisitor& v) {
     v("_isForced", _isForced);
 }
 
+void FireChooser::VisitNeeds(ember::SceneNeeds& n) const {
+    if (!_isForced) n.Singleton<VariablesSaver>("to know which skins are unlocked");
+    const auto skins = static_cast<int32_t>(_colors.size());
+    if (_isForced)
+        n.Rule(_currentSkinIndexes >= 0 && _currentSkinIndexes < skins, "_currentSkinIndexes",
+               "the forced skin " + std::to_string(_currentSkinIndexes) + " is not one of the skins (" +
+                   (skins == 0 ? std::string("_colors names none") : "0 to " + std::to_string(skins - 1)) + ")");
+}
+
 LightColor FireChooser::ColorOf(int32_t skin) const {
     if (const LightColor* color = At(_colors, skin)) return *color;
     return LightColor::Red;
@@ -40,7 +50,10 @@ void FireChooser::Start() {
     // The keeper on this object; the scene's reference only when the chooser sits elsewhere.
     if (FireKeeper* own = GetComponent<FireKeeper>()) _keeper = own;
     if (!_isForced) {
-        int32_t unlocked = VariablesSaver::Instance()->GetCurrentSkin();
+        const VariablesSaver* saver = VariablesSaver::Instance();
+        // Without saved variables nothing is known to be unlocked but the first skin.
+        if (!saver) ember::GameLog().Error("FireChooser: the scene has no VariablesSaver; wearing the first skin");
+        int32_t unlocked = saver ? saver->GetCurrentSkin() : 0;
         // A store that unlocked more skins than this level defines must not pick a skin
         // the level cannot show.
         if (!_colors.empty()) unlocked = std::min(unlocked, static_cast<int32_t>(_colors.size()) - 1);

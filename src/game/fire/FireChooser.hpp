@@ -22,6 +22,7 @@ class FireChooser final : public ember::Component {
     EMBER_COMPONENT(FireChooser)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     int32_t CurrentSkinIndex() const { return _currentSkinIndexes; }
     // The colour of skin i; Red for a name the list does not hold.

@@ -4,6 +4,7 @@
 #include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Image.hpp"
 #include "game/core/Messages.hpp"
 
@@ -16,6 +17,8 @@ void Fader::VisitFields(ember::FieldVisitor& v) {
     v("_secsToFadeOut", _secsToFadeOut);
     v("_isForTransition", _isForTransition);
 }
+
+void Fader::VisitNeeds(ember::SceneNeeds& n) const { n.Reference("_fade", _fade); }
 
 void Fader::VisitOperations(ember::OperationVisitor& v) {
     v("FadeIn", [this] { FadeIn(); });

@@ -15,6 +15,7 @@ class Fader final : public ember::Component {
     EMBER_COMPONENT(Fader)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
     void VisitOperations(ember::OperationVisitor& v) override;
 
     void FadeIn();

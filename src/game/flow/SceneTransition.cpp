@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/Messages.hpp"
 #include "game/flow/VariablesSaver.hpp"
@@ -16,6 +17,11 @@ void SceneTransition::VisitFields(ember::FieldVisitor& v) {
     v("_saver", _saver);
     v("_isTransferScene", _isTransferScene);
     v("_waitBeforeTransfere", _waitBeforeTransfere);
+}
+
+void SceneTransition::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Singleton<VariablesSaver>("to read and store the level");
+    if (!_isTransferScene) n.Reference("_levelText", _levelText);
 }
 
 void SceneTransition::VisitOperations(ember::OperationVisitor& v) {

@@ -19,6 +19,7 @@ class SceneTransition final : public MonoSingleton<SceneTransition> {
     EMBER_COMPONENT(SceneTransition)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
     void VisitOperations(ember::OperationVisitor& v) override;
 
     int32_t GetCurrentLevel() const { return _currentLevel; }

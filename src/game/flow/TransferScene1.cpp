@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/flow/SceneTransition.hpp"
 
 #include <string>
@@ -14,6 +15,16 @@ void TransferScene1::VisitFields(ember::FieldVisitor& v) {
     v("_currentLevel", _currentLevel);
     v("_minLevel", _minLevel);
     v("_maxLevel", _maxLevel);
+}
+
+void TransferScene1::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_sceneTransition", _sceneTransition);
+    n.Rule(_minLevel >= 1, "_minLevel",
+           "the repeat range starts at " + std::to_string(_minLevel) + ", but level scenes start at build index 1");
+    const int count = n.Builds().Count();
+    n.Rule(_maxLevel < count, "_maxLevel",
+           "the repeat range " + std::to_string(_minLevel) + " to " + std::to_string(_maxLevel) +
+               " runs past the build list, which " + n.Builds().DescribeIndexes());
 }
 
 void TransferScene1::Start() { (void)StartRoutine(StartDelay()); }

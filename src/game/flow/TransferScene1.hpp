@@ -15,6 +15,7 @@ class TransferScene1 final : public ember::Component {
     EMBER_COMPONENT(TransferScene1)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // The build index for `level`, drawing from the repeat range past _maxLevel with
     // `previous` excluded. When the range holds nothing but `previous`, that scene is

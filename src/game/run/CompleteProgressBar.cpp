@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Slider.hpp"
 #include "game/core/Messages.hpp"
 
@@ -16,6 +17,8 @@ void CompleteProgressBar::VisitFields(ember::FieldVisitor& v) {
     v("_startPos", _startPos);
     v("_player", _player);
 }
+
+void CompleteProgressBar::VisitNeeds(ember::SceneNeeds& n) const { n.Reference("_slider", _slider); }
 
 void CompleteProgressBar::Awake() {
     // At creation: the finish trigger tells where the track ends from its first frame.

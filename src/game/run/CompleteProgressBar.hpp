@@ -17,6 +17,7 @@ class CompleteProgressBar final : public ember::Component {
     EMBER_COMPONENT(CompleteProgressBar)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     ember::Vec3 EndPosition() const { return _endPos; }
     ember::Vec3 StartPosition() const { return _startPos; }

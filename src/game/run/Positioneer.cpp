@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 #include "game/run/FollowerSpline.hpp"
@@ -19,6 +20,12 @@ void Positioneer::VisitFields(ember::FieldVisitor& v) {
     v("_rageMultiplier", _rageMultiplier);
     v("_lockLeft", _lockLeft);
     v("_lockRight", _lockRight);
+}
+
+void Positioneer::VisitNeeds(ember::SceneNeeds& n) const {
+    // A knock-back looks at lanes 0, 1 and 2 to choose a side.
+    n.Rule(_splineFollowers.size() >= 3, "_splineFollowers",
+           "a knock-back needs at least three lanes, this runner has " + std::to_string(_splineFollowers.size()));
 }
 
 void Positioneer::Start() {

@@ -18,6 +18,7 @@ class Positioneer final : public ember::Component {
     EMBER_COMPONENT(Positioneer)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // Sets the absolute run speed; factors applied later (rage, sparks) act on it.
     void ChangeSpeed(float speed);

@@ -5,6 +5,7 @@
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 
@@ -29,6 +30,19 @@ void Lantern::VisitFields(ember::FieldVisitor& v) {
     v("_activateFX", _activateFX);
     v("_color", _color);
     v("_isRightColored", _isRightColored);
+}
+
+void Lantern::VisitNeeds(ember::SceneNeeds& n) const {
+    // One entry per colour: a colour past the end of a list would show nothing.
+    const auto check = [&](std::string_view field, std::size_t size) {
+        n.Rule(static_cast<int64_t>(size) >= _maxColors, field,
+               "holds " + std::to_string(size) + " entries, fewer than the " + std::to_string(_maxColors) +
+                   " colours of _maxColors");
+    };
+    check("_inactiveModel", _inactiveModel.size());
+    check("_activeModel", _activeModel.size());
+    // A lantern may light up without effects, but not for some colours only.
+    if (!_activateFX.empty()) check("_activateFX", _activateFX.size());
 }
 
 void Lantern::Awake() {

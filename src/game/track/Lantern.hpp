@@ -20,6 +20,7 @@ class Lantern final : public ember::Component {
     EMBER_COMPONENT(Lantern)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     LightColor GetColor() const { return _color; }
     bool IsRightColored() const { return _isRightColored; }

@@ -97,27 +97,29 @@ std::string Kinds(const std::vector<InputEvent>& events) {
     return s;
 }
 
-TEST(InputScript, ParsesAndSortsByTime) {
+TEST(InputScript, ParsesLinesInTimeOrder) {
     const std::vector<InputEvent> events = ParseInputScript(
         "# a comment line\n"
-        "2.0 key n   # trailing comment\r\n"
+        "0.5 tap 0.25 0.75   # trailing comment\r\n"
         "\n"
-        "0.5 tap 0.25 0.75\n"
         "1 press 0.1 0.2\n"
         "1 move 0.3 0.2\n"
-        "1.5 release\n",
+        "1.5 release\n"
+        "2.0 key n\n",
         "t.txt");
     ASSERT_EQ(Kinds(events), "PRPMRK");
     EXPECT_EQ(events[0].time, 0.5);
     EXPECT_EQ(events[0].x, 0.25f);
     EXPECT_EQ(events[0].y, 0.75f);
-    EXPECT_EQ(events[0].line, 4);
+    EXPECT_EQ(events[0].line, 2);
     EXPECT_TRUE(events[1].nextFrame) << "a tap's release";
     EXPECT_EQ(events[1].time, 0.5);
     EXPECT_EQ(events[3].x, 0.3f);
     EXPECT_FALSE(events[4].nextFrame);
     EXPECT_EQ(events[5].key, Key::N);
-    EXPECT_EQ(events[5].line, 2);
+    EXPECT_EQ(events[5].line, 7);
+    // A swipe's moves still interleave with a later line that starts while it runs.
+    EXPECT_EQ(Kinds(ParseInputScript("1 swipe left 0.3 1\n1.5 key n\n", "t.txt")), "PMMMMMKMMMMMR");
 }
 
 TEST(InputScript, SwipeExpandsToPressMovesRelease) {
@@ -151,6 +153,10 @@ TEST(InputScript, ErrorsNameFileLineAndProblem) {
         {"1 swipe left speed=2", "t.txt:1: unknown swipe option 'speed'"},
         {"1 swipe left distance=0.1 distance=0.2", "t.txt:1: swipe distance given twice"},
         {"1 swipe left 0.1 0.2 0.3", "t.txt:1: expected '<time> swipe"},
+        // A script reads top to bottom as the run goes: a line earlier than the one above
+        // it is a slip, not an intent.
+        {"1 release\n# c\n0.5 press 0.1 0.1", "t.txt:3: time 0.5 is earlier than 1 on line 1; lines must be in time order"},
+        {"0.2 tap 0.1 0.1\n2 key N\n1.999 release", "t.txt:3: time 1.999 is earlier than 2 on line 2"},
     };
     for (const auto& [text, message] : cases) {
         try {

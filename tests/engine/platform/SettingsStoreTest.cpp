@@ -1,6 +1,7 @@
 #include "engine/math/Random.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "support/FolderWatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <functional>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +26,7 @@ namespace ember {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderWatch;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -173,59 +181,250 @@ TEST_F(FileSettingsStoreTest, UnusableFilesAreLoggedAndKeptAside) {
     }
 }
 
-// A writer killed at random moments must always leave a file that loads, with
-// every key from one and the same flush.
+// Runs `body` in a child process and reports how it ended, so a store that hangs fails
+// the test instead of stalling it: the deadline is generous, far beyond any slow machine.
+enum class Outcome { Completed, Failed, Hung };
+template <class Body>
+Outcome InChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A store that reads without end fails here instead of exhausting the machine
+        // (the address sanitizer reserves far more address space, so it goes without).
+        const rlimit memory{rlim_t{1} << 31, rlim_t{1} << 31};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        try {
+            ::_exit(body() ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return Outcome::Hung;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Completed : Outcome::Failed;
+}
+
+// A data folder that cannot be searched or read: loading and saving say so and go on.
+TEST_F(FileSettingsStoreTest, UnreadableFolderIsLoggedNotWaitedOn) {
+    std::vector<std::pair<std::string, fs::path>> folders;
+    fs::create_directory_symlink("loop", dir_ / "loop");
+    folders.emplace_back("a link to itself", dir_ / "loop");
+    // Permissions bind only a process that is not the superuser.
+    if (::geteuid() != 0) {
+        fs::create_directories(dir_ / "locked");
+        fs::permissions(dir_ / "locked", fs::perms::none);
+        folders.emplace_back("a folder without permissions", dir_ / "locked");
+    }
+    for (const auto& [what, folder] : folders) {
+        SCOPED_TRACE(what);
+        const fs::path path = folder / "settings.json";
+        const Outcome outcome = InChild([&] {
+            MemoryLog log;
+            FileSettingsStore store(path, log);
+            store.Set("Money", 1);
+            store.Flush();
+            return store.Get("Money") == 1 && log.Count(LogLevel::Error) == 2 &&
+                log.Lines()[0].text.find(path.string() + " is unusable") != std::string::npos &&
+                log.Lines()[1].text.find(path.string() + " not saved") != std::string::npos;
+        });
+        EXPECT_EQ(outcome, Outcome::Completed) << (outcome == Outcome::Hung ? "hung" : "wrong log");
+    }
+    std::error_code ignored;
+    fs::permissions(dir_ / "locked", fs::perms::owner_all, ignored);
+}
+
+// Only a regular file of a sensible size is read: anything else is kept aside, unread.
+TEST_F(FileSettingsStoreTest, OnlyARegularFileOfSensibleSizeIsRead) {
+    const fs::path path = dir_ / "settings.json";
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a pipe that no one writes", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "not a regular file"},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); }, "not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"a file of 64 MiB", [&] {
+             WriteFile(path, "{\"Money\": 1}");
+             fs::resize_file(path, 64u << 20);
+         }, "larger than 1 MiB"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].make();
+        const Outcome outcome = InChild([&] {
+            MemoryLog log;
+            FileSettingsStore store(path, log);
+            return store.Values().empty() && log.Lines().size() == 1 &&
+                log.Lines()[0].text.find(cases[i].reason) != std::string::npos;
+        });
+        EXPECT_EQ(outcome, Outcome::Completed) << (outcome == Outcome::Hung ? "hung" : "wrong log");
+        // Set aside for a human to look at; saving then writes a fresh regular file.
+        const fs::path aside = path.string() + ".corrupt-" + std::to_string(i + 1);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    }
+    MemoryLog log;
+    FileSettingsStore store(path, log);
+    store.Set("Money", 3);
+    store.Flush();
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+}
+
+const std::vector<std::string> kKillKeys{"Current level", "Money", "Next skin", "Opening skin progress", "z"};
+
+// A writer that flushes for ever, every key holding the flush's generation, and reports
+// each generation it has flushed on `report`.
+[[noreturn]] void FlushForEver(const fs::path& path, int report, int32_t step, int32_t offset) {
+    try {
+        Log log;
+        FileSettingsStore store(path, log);
+        int32_t generation = store.Get(kKillKeys[0]);
+        for (;;) {
+            generation = (generation / step + 1) * step + offset;
+            for (const std::string& key : kKillKeys) store.Set(key, generation);
+            store.Flush();
+            if (report >= 0 && ::write(report, &generation, sizeof generation) != sizeof generation) ::_exit(3);
+        }
+    } catch (...) {
+        ::_exit(2);
+    }
+}
+
+// The last generation a writer reported before it died.
+int32_t LastReported(int report) {
+    int32_t last = 0, generation = 0;
+    while (::read(report, &generation, sizeof generation) == sizeof generation) last = generation;
+    return last;
+}
+
+// A writer killed again and again, each time at a moment picked by counting what it has
+// done to its files (a temporary created, written, closed, renamed into place), must
+// always leave a file that loads, with every key from one and the same flush, and
+// never older than the last flush it finished.
 TEST_F(FileSettingsStoreTest, KillDuringFlushLeavesOldOrNewState) {
     const fs::path path = dir_ / "save" / "settings.json";
-    const std::vector<std::string> keys{"Current level", "Money", "Next skin", "Opening skin progress", "z"};
+    FolderWatch watch(path.parent_path());
     Random random(2024);
     int32_t lastGeneration = 0;
-    for (int round = 0; round < 30; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+    int midFlush = 0;
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        int report[2];
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+        watch.Drain();
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            // Never returns into the test framework; it runs until killed.
-            ::close(ready[0]);
-            try {
-                Log log;
-                FileSettingsStore store(path, log);
-                int32_t generation = store.Get(keys[0]);
-                for (bool first = true;; first = false) {
-                    ++generation;
-                    for (const std::string& key : keys) store.Set(key, generation);
-                    store.Flush();
-                    // The parent kills only after one complete flush, so every round moves on.
-                    if (first && ::write(ready[1], "x", 1) != 1) ::_exit(3);
-                }
-            } catch (...) {
-                ::_exit(2);
-            }
+            ::close(report[0]);
+            FlushForEver(path, report[1], 1, 0);
         }
-        ::close(ready[1]);
-        char byte = 0;
-        const ssize_t got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        if (got == 1) ::usleep(static_cast<useconds_t>(random.Range(0, 3000)));
+        ::close(report[1]);
+        // Each flush makes about five changes; the kill lands anywhere in the first three.
+        const bool changed = watch.WaitForChanges(random.Range(1, 16)) == FolderWatch::Result::Reached;
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_EQ(got, 1) << "the writer died before its first flush";
+        // The newest generation known to be on disk: this writer's last finished flush, or
+        // what the previous round found when this one finished none.
+        const int32_t finished = std::max(LastReported(report[0]), lastGeneration);
+        ::close(report[0]);
+        ASSERT_TRUE(changed) << "the writer stopped changing its folder";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer exited by itself with " << WEXITSTATUS(status);
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) ++midFlush;
 
         MemoryLog log;
         FileSettingsStore store(path, log);
-        ASSERT_TRUE(log.Lines().empty()) << log.Lines().front().text;
-        const int32_t generation = store.Get(keys[0]);
-        EXPECT_GT(generation, lastGeneration) << "round " << round;
-        EXPECT_EQ(store.Values().size(), keys.size());
-        for (const std::string& key : keys) EXPECT_EQ(store.Get(key, -1), generation) << key;
+        ASSERT_TRUE(log.Lines().empty()) << "round " << round << ": " << log.Lines().front().text;
+        const int32_t generation = store.Get(kKillKeys[0]);
+        EXPECT_GE(generation, lastGeneration) << "round " << round << ": a save went back in time";
+        EXPECT_GE(generation, finished) << "round " << round << ": a finished save was lost";
+        EXPECT_LE(generation, finished + 1) << "round " << round;
+        ASSERT_EQ(store.Values().size(), kKillKeys.size()) << "round " << round;
+        for (const std::string& key : kKillKeys) ASSERT_EQ(store.Get(key, -1), generation) << key << " round " << round;
         lastGeneration = generation;
     }
+    EXPECT_GT(lastGeneration, 0);
+    RecordProperty("kills_during_a_flush", midFlush);
     for (const auto& entry : fs::directory_iterator(path.parent_path())) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos);
     }
+}
+
+// Two processes on one data folder, killed together at moments picked the same way:
+// the file they leave always loads, whole, from one flush of one of them.
+TEST_F(FileSettingsStoreTest, TwoWritersOnOneFolderNeverTearTheFile) {
+    const fs::path path = dir_ / "save" / "settings.json";
+    FolderWatch watch(path.parent_path());
+    Random random(7);
+    for (int round = 0; round < 120; ++round) {
+        watch.Drain();
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = ::fork();
+            ASSERT_NE(writers[w], -1);
+            // Odd and even generations tell the writers apart.
+            if (writers[w] == 0) FlushForEver(path, -1, 2, w);
+        }
+        const bool changed = watch.WaitForChanges(random.Range(1, 24)) == FolderWatch::Result::Reached;
+        for (pid_t w : writers) ::kill(w, SIGKILL);
+        for (pid_t w : writers) ::waitpid(w, nullptr, 0);
+        ASSERT_TRUE(changed) << "the writers stopped changing their folder";
+
+        MemoryLog log;
+        FileSettingsStore store(path, log);
+        ASSERT_TRUE(log.Lines().empty()) << "round " << round << ": " << log.Lines().front().text;
+        if (store.Values().empty()) continue; // killed before any flush finished
+        ASSERT_EQ(store.Values().size(), kKillKeys.size()) << "round " << round;
+        for (const std::string& key : kKillKeys)
+            ASSERT_EQ(store.Get(key, -1), store.Get(kKillKeys[0])) << key << " round " << round;
+    }
+}
+
+// A second store on the same file, here or in another process, refuses to save rather
+// than overwrite the first one's progress, and says so once.
+TEST_F(FileSettingsStoreTest, ASecondWriterIsRefusedClearly) {
+    const fs::path path = dir_ / "settings.json";
+    MemoryLog log;
+    FileSettingsStore first(path, log);
+    FileSettingsStore second(path, log);
+    first.Set("Money", 1);
+    first.Flush();
+    second.Set("Money", 2);
+    second.Flush();
+    second.Flush();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find(path.string() + " not saved: another process is saving to it"), std::string::npos)
+        << log.Lines()[0].text;
+    EXPECT_EQ(second.Get("Money"), 2) << "the refused store keeps its values in memory";
+    first.Set("Money", 3);
+    first.Flush();
+    EXPECT_EQ(FileSettingsStore(path, log).Get("Money"), 3);
+    EXPECT_EQ(ReadFile(path), "{\n  \"Money\": 3\n}\n") << "the stored format is unchanged";
+}
+
+// Temporaries are named per writer, and one left by a writer that died is cleared by
+// the next one to save.
+TEST_F(FileSettingsStoreTest, LeftoverTemporariesAreClearedByTheNextWriter) {
+    const fs::path path = dir_ / "settings.json";
+    WriteFile(path.string() + ".tmp", "{\"Money\": ");
+    WriteFile(path.string() + ".tmp-999999-0", "");
+    MemoryLog log;
+    FileSettingsStore store(path, log);
+    store.Set("Money", 4);
+    store.Flush();
+    EXPECT_TRUE(log.Lines().empty());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "settings.json.lock"}));
 }
 
 }  // namespace

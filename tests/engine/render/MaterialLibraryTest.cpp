@@ -87,7 +87,9 @@ TEST(MaterialLibraryTest, RejectsBadFilesWithFilePathAndProblemAndKeepsWhatItHad
         {R"({"materials": []})", "/materials", "expected an object of named materials"},
         {R"({"palette": {}})", "/palette", "unknown key"},
         {R"({})", "/materials", "missing"},
-        {R"({"materials": {)", "/", "not valid JSON"},
+        {R"({"materials": {)", "/materials", "malformed JSON at byte 16"},
+        {R"({"materials": {"A": {"emissionStrength": 1e400}}})", "/materials/A/emissionStrength", "number overflow"},
+        {R"({"materials": {"A": {"emissionStrength": 1e300}}})", "/materials/A/emissionStrength", "expected a number"},
     };
     for (const Case& c : cases) {
         MaterialLibrary library;

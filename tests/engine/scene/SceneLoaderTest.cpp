@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+using ember::SceneLoader;
 using ember::test::FieldProbe;
 using ember::test::TestEngine;
 using ::testing::HasSubstr;
@@ -75,7 +76,21 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
         const char* message;
     };
     const Case cases[] = {
-        {"malformed JSON", R"({"objects": [ {"name": "A",] })", "bad.json: malformed JSON at byte"},
+        {"malformed JSON", R"({"objects": [ {"name": "A",] })", "bad.json: /objects/0: malformed JSON at byte"},
+        {"number too large for a double", R"({"objects": [], "name": 1e400})", "bad.json: /name: malformed JSON at byte 29: number overflow"},
+        {"number too large for a double in a list", R"({"objects": [ {"name": "A", "position": [0, -1e999, 0]} ]})",
+         "bad.json: /objects/0/position/1: malformed JSON"},
+        {"number too large for a float", R"({"objects": [ {"name": "A", "position": [1e300, 0, 0]} ]})",
+         "/objects/0/position: expected [x, y, z] within a float's range"},
+        {"field too large for a float", R"({"objects": [ {"name": "A", "components": [ {"type": "FieldProbe", "speed": -4e38} ]} ]})",
+         "/objects/0/components/0/speed (object \"A\", FieldProbe): expected a number within a float's range, got -4e+38"},
+        {"track distance too large for a float", R"({"objects": [ {"name": "A", "lane": 0, "at": 1e300} ]})",
+         "/objects/0/at (object \"A\"): expected the distance along the track in metres, got 1e+300"},
+        {"look too large for a float", R"({"objects": [], "look": {"fogEnd": 1e39}})", "bad.json: /look/fogEnd: expected a number"},
+        {"prefab root name that is not text", R"({"objects": [ {"prefab": "numbered_root"} ]})",
+         "prefabs/numbered_root.json: /root/name: expected a non-empty name, got 5"},
+        {"prefab with a number too large for a double", R"({"objects": [ {"prefab": "huge_number"} ]})",
+         "prefabs/huge_number.json: /root/position/0: malformed JSON at byte"},
         {"no object list", R"({"name": "x"})", "bad.json: /objects: expected a list of objects"},
         {"object without a name", R"({"objects": [ {"position": [0,0,0]} ]})", "/objects/0/name: every object needs a non-empty name"},
         {"unknown component", R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})",
@@ -123,6 +138,81 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
     }
 }
 
+// A designer fixes a file in one go: every problem is reported, in the order found
+// (objects in file order, then parent links, then references), each once.
+TEST(SceneLoaderTest, ReportsEveryProblemOfAFile) {
+    TestEngine t(1, kFixtureAssets);
+    std::vector<std::string> problems;
+    try {
+        SceneLoader loader(t.Scene(), kFixtureAssets);
+        (void)loader.LoadText(R"({"objects": [
+          {"name": "A", "colour": 1, "components": [ {"type": "Nope"},
+              {"type": "FieldProbe", "speed": "x", "count": 1.5, "sped": 2} ]},
+          {"name": "B", "position": [0, 1], "components": [ {"type": "FieldProbe", "target": "Ghost"} ]},
+          {"prefab": "pair", "overrides": {"Ghost": {}}},
+          {"prefab": "pair", "name": "P2", "overrides": {"Ghost": {}}},
+          {"prefab": "numbered_root"}, {"prefab": "numbered_root"},
+          {"name": "C", "parent": "Nowhere"}
+        ]})", "bad.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ember::SceneError& e) {
+        problems = e.Problems();
+        EXPECT_EQ(std::string(e.what()), problems.front());
+    }
+    EXPECT_THAT(problems, ::testing::ElementsAre(
+        HasSubstr("bad.json: /objects/0/colour: unknown key \"colour\""),
+        HasSubstr("bad.json: /objects/0/components/0/type (object \"A\"): unknown component \"Nope\""),
+        HasSubstr("bad.json: /objects/0/components/1/speed (object \"A\", FieldProbe): expected a number, got \"x\""),
+        HasSubstr("bad.json: /objects/0/components/1/count (object \"A\", FieldProbe): expected a whole number"),
+        HasSubstr("bad.json: /objects/0/components/1/sped (object \"A\", FieldProbe): unknown field \"sped\""),
+        HasSubstr("bad.json: /objects/1/position: expected [x, y, z]"),
+        HasSubstr("bad.json: /objects/2/overrides/Ghost: the prefab has no object \"Ghost\""),
+        HasSubstr("bad.json: /objects/3/overrides/Ghost: the prefab has no object \"Ghost\""),
+        HasSubstr("prefabs/numbered_root.json: /root/name: expected a non-empty name, got 5"),
+        HasSubstr("bad.json: /objects/6/parent (object \"C\"): no object \"Nowhere\" to be the parent"),
+        HasSubstr("bad.json: /objects/1/components/0/target (object \"B\", FieldProbe): no object \"Ghost\"")));
+    EXPECT_TRUE(t.Scene().Objects().empty());
+}
+
+// Trees deep enough to exhaust the stack of anything that walks them are refused with
+// the place they go too deep, whether nested in the file or chained by parent links.
+TEST(SceneLoaderTest, TreesTooDeepAreRefusedNotOverflowingTheStack) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += R"({"name": "n", "children": [)";
+            close += "]}";
+        }
+        return R"({"objects": [)" + open + R"({"name": "leaf"})" + close + "]}";
+    };
+    std::string chained = R"({"objects": [ {"name": "o0"})";
+    std::string path = "o0";
+    for (int i = 1; i <= 70; ++i) {
+        chained += R"(, {"name": "o)" + std::to_string(i) + R"(", "parent": ")" + path + R"("})";
+        path += "/o" + std::to_string(i);
+    }
+    chained += "]}";
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"10,000 levels of children", nested(10000), "bad.json: /objects/0/children/0/children/0/children/0/"},
+        {"10,000 levels of children", nested(10000), ": nested more than 256 levels deep"},
+        {"children deeper than objects may nest", nested(80), "/children/0: objects nest more than 64 levels deep"},
+        {"parent links deeper than objects may nest", chained, "objects nest more than 64 levels deep"},
+    };
+    for (const Case& c : cases) {
+        TestEngine t(1, kFixtureAssets);
+        EXPECT_THAT(t.LoadError(c.json, "bad.json"), HasSubstr(c.message)) << c.what;
+        EXPECT_TRUE(t.Scene().Objects().empty()) << c.what;
+    }
+    // Depth up to the limit still loads.
+    TestEngine t(1, kFixtureAssets);
+    EXPECT_EQ(t.LoadError(nested(63), "good.json"), "");
+}
+
 TEST(SceneLoaderTest, ABuildIndexWithoutASceneIsReportedAndTheSceneStays) {
     TestEngine t;
     t.Get().SetBuildList(ember::BuildList(EMBERLANE_ASSETS, {}));
@@ -131,6 +221,21 @@ TEST(SceneLoaderTest, ABuildIndexWithoutASceneIsReportedAndTheSceneStays) {
     EXPECT_THAT(*t.Get().LastLoadError(), HasSubstr("build index 3 has no scene"));
     EXPECT_TRUE(t.log.Contains(ember::LogLevel::Error, "build index 3 has no scene"));
     EXPECT_NE(t.Scene().Find("Keep"), nullptr);
+}
+
+TEST(SceneLoaderTest, AMissingBuildIndexNamesTheIndexesTheListHas) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "build index 5 has no scene (the build list is empty)"},
+        {{"scenes/a.json"}, "build index 5 has no scene (the build list indexes only 0)"},
+        {{"scenes/a.json", "scenes/b.json", "scenes/c.json", "scenes/d.json"},
+         "build index 5 has no scene (the build list indexes 0 to 3)"},
+    };
+    for (const auto& [scenes, message] : cases) {
+        TestEngine t;
+        t.Get().SetBuildList(ember::BuildList(EMBERLANE_ASSETS, scenes));
+        EXPECT_FALSE(t.Get().LoadSceneNow(5));
+        EXPECT_EQ(*t.Get().LastLoadError(), message);
+    }
 }
 
 TEST(SceneLoaderTest, ObjectsKeptAcrossLoadsSurviveAndTheRestIsDestroyed) {

@@ -24,14 +24,14 @@ namespace {
 
 constexpr std::array<const char*, 3> kSkins{"Red", "Green", "Blue"};
 
-std::string ChooserScene(bool forced, int skin) {
+std::string ChooserScene(bool forced, int skin, bool saver = true) {
     std::string fx, rageFx;
     for (const char* s : kSkins) {
         fx += std::string(fx.empty() ? "" : ", ") + R"({ "name": ")" + s + R"(Fx", "active": false })";
         rageFx += std::string(rageFx.empty() ? "" : ", ") + R"({ "name": ")" + s + R"(Fx", "active": false })";
     }
     return R"({ "name": "Skins", "objects": [
-      { "name": "Flow", "components": [ { "type": "VariablesSaver" } ] },
+      { "name": "Flow", "components": [ )" + std::string(saver ? R"({ "type": "VariablesSaver" })" : "") + R"( ] },
       { "name": "Flame", "components": [
           { "type": "FireKeeper", "_fireDecaySpeed": 0, "_rageFire": "Flame/Rage" },
           { "type": "FireChooser", "_isForced": )" + std::string(forced ? "true" : "false") +
@@ -60,7 +60,7 @@ struct Level {
     std::vector<std::string> fireMessages;
     ember::SubscriptionBag listening;
 
-    explicit Level(uint64_t seed, int unlocked, bool forced = false, int skin = 0) : t(seed) {
+    explicit Level(uint64_t seed, int unlocked, bool forced = false, int skin = 0, bool saver = true) : t(seed) {
         if (unlocked > 0) t.settings.Set("Current skin index", unlocked);
         auto& bus = t.Get().Bus();
         bus.Receive<GameMessage>()
@@ -76,7 +76,7 @@ struct Level {
             })
             .Subscribe([this](const FireMessage& m) { fireMessages.push_back(std::string(m.TypeName())); })
             .AddTo(listening);
-        t.LoadScene(ChooserScene(forced, skin));
+        t.LoadScene(ChooserScene(forced, skin, saver));
         t.Frames(3);
     }
     FireChooser& Chooser() { return t.Find<FireChooser>("Flame"); }
@@ -93,6 +93,15 @@ TEST(FireChooserTest, PicksUniformlyAmongTheUnlockedSkins) {
         EXPECT_GT(count, 70) << "skin " << skin; // binomial(300, 1/3): mean 100, sd 8.2
         EXPECT_LT(count, 130) << "skin " << skin;
     }
+}
+
+// A level without saved variables cannot know what is unlocked: the flame wears the
+// first skin and the log says why (check reports such a scene before it is played).
+TEST(FireChooserTest, WithoutSavedVariablesTheFirstSkinIsWornAndTheLogSaysWhy) {
+    Level level(5, 2, false, 0, false);
+    EXPECT_EQ(level.Chooser().CurrentSkinIndex(), 0);
+    EXPECT_THAT(level.skinsAnnounced, ElementsAre(0));
+    EXPECT_TRUE(level.t.log.Contains(ember::LogLevel::Error, "FireChooser: the scene has no VariablesSaver"));
 }
 
 TEST(FireChooserTest, WithOnlyTheFirstSkinUnlockedItIsAlwaysTheFirst) {

@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace emberlane;
@@ -255,6 +257,40 @@ TEST_F(ObstacleTest, TheBirdsTargetLiesOnTheLineBetweenTheEdges) {
         EXPECT_GE(p.x, -2.0f - 0.1f);
         EXPECT_LE(p.x, 2.0f + 0.1f);
     }
+}
+
+// The game's own prefabs on a real track: every lane follower carries a trigger box
+// that crosses the nests on its lane, abreast of the flame. Only the flame's collider
+// (the object with the fire keeper) may disturb a nest; the nests on the other lanes
+// keep their birds as the flame runs past, the one on its lane loses its bird.
+TEST(NestOnTheTrack, OnlyTheFlameDisturbsANest) {
+    TestEngine t;
+    std::vector<std::string> decreases;
+    ember::SubscriptionBag listening;
+    t.Get().Bus().Receive<FireMessage>()
+        .Where([](const FireMessage& m) { return m.type == FireMessage::Type::DECREASE_FIRE; })
+        .Subscribe([&](const FireMessage& m) { decreases.push_back(m.sender ? m.sender.Get()->Object().Name() : "?"); })
+        .AddTo(listening);
+    std::ifstream file(std::string(EMBERLANE_TEST_DATA) + "/scenes/nests_on_lanes.json");
+    t.LoadScene(std::string(std::istreambuf_iterator<char>(file), {}), "nests_on_lanes.json");
+    t.Frames(1, kDt);
+    t.Get().Bus().Publish(GameMessage(nullptr, GameMessage::Type::START_GAME));
+    // Until the flame is past the last nest, by the track, not by the clock.
+    const ember::Transform& flame = t.Object("Lanes/Lane1/Flame").GetTransform();
+    for (int frame = 0; frame < 5000 && flame.Position().z < 45; ++frame) t.Frames(1, kDt);
+    ASSERT_GE(flame.Position().z, 45.0f) << "the flame never got past the nests";
+
+    for (const char* nest : {"Props/Left", "Props/Right"}) {
+        SCOPED_TRACE(nest);
+        const std::string at(nest);
+        EXPECT_TRUE(t.Object(at).ActiveSelf());
+        EXPECT_TRUE(t.Object(at + "/Bird").ActiveSelf());
+        EXPECT_FALSE(t.Object(at + "/FlyingBird").ActiveSelf());
+        EXPECT_TRUE(t.Find<ember::MeshRenderer>(at + "/Model").Enabled());
+    }
+    EXPECT_FALSE(t.Object("Props/Ahead/Bird").ActiveSelf()) << "the flame's own lane: hit";
+    EXPECT_TRUE(t.Object("Props/Ahead/FlyingBird").ActiveSelf());
+    EXPECT_THAT(decreases, ElementsAre("Ahead"));
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The bodies of the fuzz targets, shared by the libFuzzer programs and by the regression
+// test that replays every kept reproducer in the normal test run.
+#include <cstddef>
+#include <cstdint>
+
+namespace emberlane::fuzz {
+
+// The bytes as a scene file (with the shipped prefabs), and again as a prefab file
+// instantiated by a scene. Any outcome but a clean load or a SceneError is a fault.
+void LoadSceneAndPrefab(const uint8_t* data, std::size_t size);
+// The bytes as an input script, played event by event.
+void ParseAndPlayInputScript(const uint8_t* data, std::size_t size);
+
+} // namespace emberlane::fuzz

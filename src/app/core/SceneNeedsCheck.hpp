@@ -1,0 +1,18 @@
+#pragma once
+// The part of `emberlane check` that asks each component of a loaded scene what it
+// needs from the scene (Component::VisitNeeds) and reports what is missing.
+#include "engine/scene/BuildList.hpp"
+#include "engine/scene/GameObject.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace emberlane {
+
+// One line per problem: FILE: object "PATH", Type, field: what is wrong.
+std::vector<std::string> CheckSceneNeeds(const std::string& file,
+                                         const std::vector<std::unique_ptr<ember::GameObject>>& objects,
+                                         const ember::BuildList& builds);
+
+} // namespace emberlane

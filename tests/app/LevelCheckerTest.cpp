@@ -1,0 +1,118 @@
+// What `emberlane check` finds beyond load errors: what each component needs from its
+// scene, and values that would misbehave when played. Each case is a tiny scene with
+// one such problem; the shipped scenes have none (CheckCliTest).
+#include "app/core/LevelChecker.hpp"
+#include "engine/scene/BuildList.hpp"
+#include "support/Process.hpp"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+std::vector<std::string> Check(const std::string& scene) {
+    const auto dir = ember::test::TempDir();
+    const std::string file = (dir / "case.json").string();
+    std::ofstream(file) << scene;
+    auto problems = emberlane::CheckScenes(EMBERLANE_ASSETS, {file});
+    std::filesystem::remove_all(dir);
+    return problems;
+}
+
+std::string Flame(const std::string& chooser) {
+    return R"({ "name": "Flame", "components": [ { "type": "FireKeeper" }, { "type": "FireChooser", )" + chooser +
+           R"( } ] })";
+}
+
+const std::string kSaver = R"({ "name": "Flow", "components": [ { "type": "VariablesSaver" } ] })";
+
+TEST(LevelCheckerTest, ReportsWhatEachComponentNeedsFromItsScene) {
+    // The game's own build list: its last index is the last scene a range may name.
+    const int last = ember::BuildList::Load(std::string(EMBERLANE_ASSETS) + "/build.json").Count() - 1;
+    const std::string pastTheEnd = "object \"Transfer\", TransferScene1, _maxLevel: the repeat range 2 to " +
+                                   std::to_string(last + 1) + " runs past the build list, which indexes 0 to " +
+                                   std::to_string(last);
+    struct Case {
+        const char* what;
+        std::string objects;
+        const char* problem; // empty: the scene is fine
+    };
+    const Case cases[] = {
+        {"a skin chooser without saved variables", Flame(R"("_colors": ["Red"])"),
+         "case.json: object \"Flame\", FireChooser: needs a VariablesSaver in the scene to know which skins are unlocked"},
+        {"a skin chooser with saved variables", kSaver + ", " + Flame(R"("_colors": ["Red"])"), ""},
+        {"a forced skin needs no saved variables", Flame(R"("_isForced": true, "_colors": ["Red"])"), ""},
+        {"a forced skin outside the skins", Flame(R"("_isForced": true, "_currentSkinIndexes": 3, "_colors": ["Red", "Green", "Blue"])"),
+         "object \"Flame\", FireChooser, _currentSkinIndexes: the forced skin 3 is not one of the skins (0 to 2)"},
+        {"a forced skin with no skins at all", Flame(R"("_isForced": true)"),
+         "FireChooser, _currentSkinIndexes: the forced skin 0 is not one of the skins (_colors names none)"},
+        {"a lantern with fewer models than colours",
+         R"({ "name": "L", "children": [ {"name": "A"}, {"name": "B"} ],
+              "components": [ { "type": "Lantern", "_inactiveModel": ["L/A", "L/B"], "_activeModel": ["L/A", "L/B", "L/A"],
+                                "_activateFX": [] } ] })",
+         "object \"L\", Lantern, _inactiveModel: holds 2 entries, fewer than the 3 colours of _maxColors"},
+        {"a knock-back runner with two lanes",
+         R"({ "name": "Lane0", "components": [ { "type": "FollowerSpline" } ] },
+            { "name": "Lane1", "components": [ { "type": "FollowerSpline" } ] },
+            { "name": "Runner", "components": [ { "type": "Positioneer", "_splineFollowers": ["Lane0", "Lane1"] } ] })",
+         "object \"Runner\", Positioneer, _splineFollowers: a knock-back needs at least three lanes, this runner has 2"},
+        {"a repeat range past the build list",
+         kSaver + R"(, { "name": "Transfer", "components": [
+              { "type": "SceneTransition", "_isTransferScene": true },
+              { "type": "TransferScene1", "_sceneTransition": "Transfer", "_minLevel": 2, "_maxLevel": )" +
+             std::to_string(last + 1) + " } ] }",
+         pastTheEnd.c_str()},
+        {"a repeat range that ends on the last scene",
+         kSaver + R"(, { "name": "Transfer", "components": [
+              { "type": "SceneTransition", "_isTransferScene": true },
+              { "type": "TransferScene1", "_sceneTransition": "Transfer", "_minLevel": 2, "_maxLevel": )" +
+             std::to_string(last) + " } ] }",
+         ""},
+        {"a transfer scene without its scene transition",
+         R"({ "name": "Transfer", "components": [ { "type": "TransferScene1" } ] })",
+         "object \"Transfer\", TransferScene1, _sceneTransition: must name an object with SceneTransition"},
+        {"a level's scene transition without its level label",
+         kSaver + R"(, { "name": "Flow2", "components": [ { "type": "SceneTransition" } ] })",
+         "object \"Flow2\", SceneTransition, _levelText: must name an object with Text"},
+    };
+    for (const Case& c : cases) {
+        const auto problems = Check(R"({ "objects": [ )" + c.objects + " ] }");
+        if (std::string(c.problem).empty()) {
+            EXPECT_THAT(problems, IsEmpty()) << c.what;
+        } else {
+            EXPECT_THAT(problems, ElementsAre(HasSubstr(c.problem))) << c.what;
+        }
+    }
+}
+
+// Reported by check, and no longer a crash: without saved variables the level plays.
+TEST(LevelCheckerTest, ASceneCheckWarnsOfStillPlays) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "no_saver.json") << R"({ "objects": [ )" + Flame(R"("_colors": ["Red"])") + " ] }";
+    const auto check = ember::test::RunProcess(EMBERLANE_BIN, {"check", (dir / "no_saver.json").string()});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_THAT(check.err, HasSubstr("needs a VariablesSaver"));
+    const auto sim = ember::test::RunProcess(
+        EMBERLANE_BIN, {"sim", "--scene", (dir / "no_saver.json").string(), "--seconds", "0.5"});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    std::filesystem::remove_all(dir);
+}
+
+// Every problem of a file in one run, load errors and needs alike.
+TEST(LevelCheckerTest, ListsEveryProblemOfAFile) {
+    const auto problems = Check(R"({ "objects": [
+        { "name": "A", "components": [ { "type": "FieldProbe", "speed": "fast" }, { "type": "Nope" } ] },
+        { "name": "B", "position": [1, 2] } ] })");
+    EXPECT_THAT(problems, ElementsAre(HasSubstr("/objects/0/components/0/speed"), HasSubstr("unknown component \"Nope\""),
+                                      HasSubstr("/objects/1/position")));
+    const auto needs = Check(R"({ "objects": [ )" + Flame(R"("_isForced": true, "_currentSkinIndexes": 7)") +
+                             R"(, { "name": "Transfer", "components": [ { "type": "TransferScene1" } ] } ] })");
+    EXPECT_THAT(needs, ElementsAre(HasSubstr("_currentSkinIndexes"), HasSubstr("_sceneTransition")));
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Watches a folder for what a writer does to its files there (created, written, closed,
+// renamed, removed), so a test can act at a moment chosen by the writer's own work and
+// never after a fixed wait.
+#include <filesystem>
+#include <functional>
+
+namespace ember::test {
+
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::filesystem::path& folder); // creates the folder
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    enum class Result { Reached, Stopped, Stalled };
+    // Waits for `count` changes. Stopped: `going` turned false first (the writer ended);
+    // Stalled: nothing changed for a whole minute.
+    Result WaitForChanges(int count, const std::function<bool()>& going = [] { return true; });
+    // Drops the changes seen so far.
+    void Drain();
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace ember::test
