@@ -23,6 +23,7 @@ UiShape ShapeOfSprite(std::string_view sprite) {
     if (sprite == "coin") return UiShape::Coin;
     if (sprite == "flame") return UiShape::Flame;
     if (sprite == "ring") return UiShape::Ring;
+    if (sprite == "glow") return UiShape::Glow;
     return UiShape::Rect;
 }
 

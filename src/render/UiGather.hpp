@@ -19,9 +19,9 @@ enum class TextAlignment : int32_t;
 namespace emberlane::render {
 
 // The UI shader's shapes; the value is UiVertex::kind.
-enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6 };
-// An Image's sprite name ("rect", "round", "circle", "coin", "flame", "ring"); unknown
-// names draw as a rect.
+enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6, Glow = 7 };
+// An Image's sprite name ("rect", "round", "circle", "coin", "flame", "ring", "glow": a
+// disc that fades softly to nothing at its rim); unknown names draw as a rect.
 UiShape ShapeOfSprite(std::string_view sprite);
 
 // Framebuffer pixels, origin bottom left.

@@ -69,6 +69,7 @@ TEST_F(UiGatherTest, SpritesPickTheirShapes) {
     const std::pair<const char*, UiShape> cases[] = {{"rect", UiShape::Rect},   {"round", UiShape::Round},
                                                      {"circle", UiShape::Circle}, {"coin", UiShape::Coin},
                                                      {"flame", UiShape::Flame}, {"ring", UiShape::Ring},
+                                                     {"glow", UiShape::Glow},
                                                      {"nonsense", UiShape::Rect}};
     for (const auto& [name, shape] : cases) EXPECT_EQ(ShapeOfSprite(name), shape) << name;
 }

@@ -237,6 +237,11 @@ void main() {
         vec2 q = abs(p) - half_ + vec2(radius);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         alpha = cover(d);
+    } else if (kind == 7) {
+        // A wash of light: full in the middle, zero with a flat slope at the rim, so a
+        // screen-wide glow shows no edge.
+        float k = clamp(1.0 - dot(v_uv, v_uv), 0.0, 1.0);
+        alpha = k * k;
     } else if (kind == 6) {
         // A flame: round at the bottom, drawn to a point at the top.
         float s = clamp(v_uv.y * 0.5 + 0.5, 0.0, 1.0);
