@@ -7,7 +7,8 @@
 namespace emberlane::fuzz {
 
 // The bytes as a scene file (with the shipped prefabs), and again as a prefab file
-// instantiated by a scene. Any outcome but a clean load or a SceneError is a fault.
+// instantiated by a scene; a scene that loads is also put through the level checker's
+// scene needs. Any outcome but a clean load or a SceneError is a fault.
 void LoadSceneAndPrefab(const uint8_t* data, std::size_t size);
 // The bytes as an input script, played event by event.
 void ParseAndPlayInputScript(const uint8_t* data, std::size_t size);

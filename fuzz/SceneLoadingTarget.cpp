@@ -1,11 +1,13 @@
 #include "fuzz/FuzzTargets.hpp"
 
+#include "app/core/SceneNeedsCheck.hpp"
 #include "engine/Engine.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "engine/platform/Input.hpp"
 #include "engine/platform/Log.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/scene/BuildList.hpp"
 #include "engine/scene/SceneLoader.hpp"
 
 #include <cstdlib>
@@ -35,6 +37,8 @@ struct World {
     ember::Engine engine{ember::EngineServices{settings, log, analytics, haptics, input}, 1};
     // An asset folder whose prefabs are the shipped ones plus the one under test.
     fs::path assets;
+    // What the level checker measures build indexes against.
+    ember::BuildList builds = ember::BuildList::Load(std::string(EMBERLANE_ASSETS) + "/build.json");
 
     World() {
         std::string pattern = (fs::temp_directory_path() / "emberlane-fuzz-XXXXXX").string();
@@ -55,10 +59,11 @@ World& TheWorld() {
     return world;
 }
 
-void Load(ember::SceneLoader& loader, const std::string& text) {
+void Load(ember::SceneLoader& loader, const std::string& text, const ember::BuildList& builds) {
     try {
         ember::LoadedScene loaded = loader.LoadText(text, "fuzz.json");
-        (void)loaded;
+        // What check asks of every component of a scene that loads.
+        (void)CheckSceneNeeds("fuzz.json", loaded.objects, builds);
     } catch (const ember::SceneError&) {
         // A refused file is the expected outcome for almost every input.
     }
@@ -71,12 +76,12 @@ void LoadSceneAndPrefab(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
         ember::SceneLoader loader(world.engine.ActiveScene(), world.assets.string());
-        Load(loader, text);
+        Load(loader, text, world.builds);
     }
     std::ofstream(world.assets / "prefabs" / "fuzz_input.json", std::ios::binary | std::ios::trunc) << text;
     {
         ember::SceneLoader loader(world.engine.ActiveScene(), world.assets.string());
-        Load(loader, R"({"objects": [ {"prefab": "fuzz_input", "name": "Under test"} ]})");
+        Load(loader, R"({"objects": [ {"prefab": "fuzz_input", "name": "Under test"} ]})", world.builds);
     }
     {
         ember::SceneLoader loader(world.engine.ActiveScene(), world.assets.string());
