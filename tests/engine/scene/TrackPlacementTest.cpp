@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <string>
 
 using ember::Vec3;
@@ -87,6 +88,8 @@ struct BadPlacement {
     const char* track;
     const char* message;
 };
+// The test list shows each case by the error it expects, not by its bytes.
+void PrintTo(const BadPlacement& c, std::ostream* os) { *os << c.message; }
 
 class TrackPlacementErrors : public ::testing::TestWithParam<BadPlacement> {};
 
