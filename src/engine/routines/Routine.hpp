@@ -9,11 +9,20 @@
 // A Routine does nothing until it is started on a host (a component, the shared
 // runner, or as a subscription kept in a bag); its first step then runs inside the
 // starting call.
+//
+// A routine awaited by another runs in that one's chain, whoever hosts it, so it is
+// bound to the objects it was written on: a member routine of a component or object
+// (its `this`), and any object it takes by reference. Once one of them is destroyed
+// the whole chain ends, before the child can step on it. A started routine's own life
+// is its host's and its BoundTo's, as before.
 #include "engine/routines/CoroutineCompat.hpp"
 #include "engine/routines/FramePool.hpp"
+#include "engine/routines/Timeline.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace ember {
@@ -40,6 +49,16 @@ public:
     struct promise_type {
         detail::RoutineState* state = nullptr;    // shared by a routine and the ones it awaits
         Handle continuation{};                      // the awaiting routine, if any
+        BoundTo writtenOn{};                        // see above: checked while it is a child
+
+        promise_type() = default;
+        // The coroutine's arguments, `*this` first for a member routine.
+        template <class... Args>
+        explicit promise_type(Args&... args) {
+            static_assert((0 + ... + (std::derived_from<std::remove_cv_t<Args>, RefTarget> ? 1 : 0)) <= BoundTo::kCapacity,
+                          "a routine takes at most four objects by reference");
+            (Note(args), ...);
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
@@ -91,6 +110,10 @@ public:
         }
 
     private:
+        template <class T>
+        void Note(T& arg) {
+            if constexpr (std::derived_from<std::remove_cv_t<T>, RefTarget>) (void)writtenOn.TryAdd(arg);
+        }
         // An awaited temporary routine lives as long as the awaiting frame.
         Handle pendingChild_{};
     };

@@ -93,34 +93,45 @@ void RoutineScheduler::Resume(detail::RoutineState& state) {
     }
 }
 
+bool RoutineScheduler::Ready(const detail::RoutineState& s, uint64_t frame, double time) {
+    switch (s.wait.kind) {
+    case Routine::WaitRequest::Kind::None: return true;
+    case Routine::WaitRequest::Kind::NextFrame: return frame > s.waitFrame;
+    case Routine::WaitRequest::Kind::Seconds:
+        return frame > s.waitFrame && (time - s.waitStart) + kWaitTolerance >= s.wait.seconds;
+    }
+    return false;
+}
+
 void RoutineScheduler::Step(uint64_t frame, double time) {
     frame_ = frame;
     time_ = time;
-    // Routines started during this step have run their first step already and wait
-    // for a later frame, so a fixed count is enough.
+    // One pass: step what is due and close the gaps that ended routines leave. Routines
+    // started during this step have run their first step already and wait for a later
+    // frame, so a fixed count is enough; they are only ever appended, and nothing else
+    // takes records out of the list, so a plain pointer to the record stays good.
     const std::size_t count = routines_.size();
+    std::size_t keep = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<detail::RoutineState> s = routines_[i]; // keep alive while it runs
-        if (!s->IsLive() || !s->HasFrame()) continue;
-        if (!s->bound.AllAlive()) {
-            // A bound object is gone: end here, before the routine could touch it.
-            s->End();
-            s->DestroyFrame();
-            continue;
+        detail::RoutineState* s = routines_[i].get();
+        if (s->IsLive() && s->HasFrame()) {
+            if (!s->MayStep()) {
+                // A bound object is gone: end here, before the routine could touch it.
+                s->End();
+                s->DestroyFrame();
+            } else if (Ready(*s, frame, time)) {
+                Resume(*s);
+            }
         }
-        bool ready = false;
-        switch (s->wait.kind) {
-        case Routine::WaitRequest::Kind::None: ready = true; break;
-        case Routine::WaitRequest::Kind::NextFrame: ready = frame > s->waitFrame; break;
-        case Routine::WaitRequest::Kind::Seconds:
-            ready = frame > s->waitFrame && (time - s->waitStart) + kWaitTolerance >= s->wait.seconds;
-            break;
+        if (s->IsLive() && s->HasFrame()) {
+            if (keep != i) routines_[keep] = std::move(routines_[i]);
+            ++keep;
         }
-        if (ready) Resume(*s);
     }
-    std::erase_if(routines_, [](const std::shared_ptr<detail::RoutineState>& s) {
-        return !s->IsLive() || !s->HasFrame();
-    });
+    const std::size_t size = routines_.size();
+    for (std::size_t i = count; i < size; ++i, ++keep)
+        if (keep != i) routines_[keep] = std::move(routines_[i]);
+    routines_.resize(keep);
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {

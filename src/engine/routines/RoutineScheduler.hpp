@@ -33,8 +33,14 @@ struct RoutineState final : SubscriptionNode {
         current = {};
     }
     bool HasFrame() const { return static_cast<bool>(root); }
-    // Live and every bound object still there: the chain may take another step.
-    bool MayStep() const { return IsLive() && bound.AllAlive(); }
+    // Live, every bound object still there, and every unfinished child's own objects
+    // too: the chain may take another step.
+    bool MayStep() const {
+        if (!IsLive() || !bound.AllAlive()) return false;
+        for (Routine::Handle h = current; h && h != root; h = h.promise().continuation)
+            if (!h.done() && !h.promise().writtenOn.AllAlive()) return false;
+        return true;
+    }
 
 protected:
     void OnEnd() override {
@@ -79,6 +85,7 @@ public:
 private:
     friend struct Routine::promise_type;
     void Resume(detail::RoutineState& state);
+    static bool Ready(const detail::RoutineState& state, uint64_t frame, double time);
     std::shared_ptr<detail::RoutineState> Create(Routine routine, BoundTo bound);
 
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;

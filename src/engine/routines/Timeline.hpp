@@ -30,6 +30,12 @@ public:
     }
 
     std::size_t Count() const { return count_; }
+    // Adds one more while there is room; false when full.
+    bool TryAdd(const RefTarget& t) {
+        if (count_ == kCapacity) return false;
+        Add(t);
+        return true;
+    }
     bool Empty() const { return count_ == 0; }
     // True while every bound object still exists (and always when nothing is bound).
     bool AllAlive() const {
