@@ -1,5 +1,7 @@
 // The cost of one simulation frame of the test level, and how many heap allocations a
-// frame makes once the level runs (reported as a counter, never asserted).
+// frame makes once the level runs (reported as a counter, never asserted); and a whole
+// run of the test level from its load, as the runner plays it, in simulated seconds per
+// wall second.
 #include "app/core/GameSession.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
@@ -40,6 +42,29 @@ void BM_TestLevelFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) / static_cast<double>(frames));
 }
 
+// The golden run: the test level with its script to the end, 40 s of game time.
+void BM_WholeTestLevel(benchmark::State& state) {
+    constexpr float kDt = 0.02f;
+    constexpr int kFrames = 2000;
+    double simulated = 0;
+    for (auto _ : state) {
+        ember::MemorySettingsStore settings;
+        ember::Log log;
+        ember::RecordingAnalytics analytics;
+        ember::RecordingHaptics haptics;
+        ember::ScriptedInput input(ember::LoadInputScript(EMBERLANE_BENCH_DATA "/test_level/to_the_end.txt"));
+        emberlane::GameSession session({settings, log, analytics, haptics, input}, 1, EMBERLANE_BENCH_ASSETS);
+        if (!session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json")) {
+            state.SkipWithError("the test level did not load");
+            return;
+        }
+        for (int i = 0; i < kFrames; ++i) session.Engine().Frame(kDt);
+        simulated += static_cast<double>(kFrames) * kDt;
+    }
+    state.counters["simulated_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_TestLevelFrame)->Iterations(900);
+BENCHMARK(BM_WholeTestLevel)->Unit(benchmark::kMillisecond)->Iterations(5);

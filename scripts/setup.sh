@@ -13,6 +13,8 @@ packages=(
   emscripten
   binaryen
   chromium
+  libbullet-dev
+  valgrind
   clang
   libclang-rt-14-dev
 )

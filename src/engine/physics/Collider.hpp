@@ -35,7 +35,8 @@ protected:
 
 private:
     friend class Physics;
-    uint32_t id_ = 0; // 0 = not registered
+    uint32_t id_ = 0;   // 0 = not registered
+    uint32_t slot_ = 0; // where the physics keeps it while registered
     // The physics it registered with, so leaving never depends on which engine is
     // current at the time (the last objects go while an engine tears down).
     Physics* physics_ = nullptr;

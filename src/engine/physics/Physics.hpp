@@ -14,7 +14,9 @@
 //
 // Broad phase: static colliders go into a uniform grid once, when the first step
 // after their registration takes them in; only moving colliders are tested each step,
-// against the grid and against each other.
+// against the grid and against each other. The grid's cells are found by hashing, so
+// a query costs the same however long the track is, and a static collider spanning
+// several cells of a query is tested once.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -45,14 +45,13 @@ private:
         static std::size_t next = 0;
         return next++;
     }
+    // Numbered once at start-up, so a publish reads a constant instead of testing a
+    // function-local static's guard.
     template <class M>
-    static std::size_t TypeId() {
-        static const std::size_t id = NextTypeId();
-        return id;
-    }
+    static inline const std::size_t kTypeId = NextTypeId();
     template <class M>
     Signal<const M&>& ChannelFor() {
-        const std::size_t id = TypeId<M>();
+        const std::size_t id = kTypeId<M>;
         if (id >= channels_.size()) channels_.resize(id + 1);
         if (!channels_[id]) channels_[id] = std::make_unique<Channel<M>>();
         return static_cast<Channel<M>&>(*channels_[id]).signal;

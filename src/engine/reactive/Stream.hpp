@@ -5,39 +5,56 @@
 //       .Where([](const GameMessage& m) { return m.type == GameMessage::Type::START_GAME; })
 //       .Subscribe([this](const GameMessage&) { StartRun(); })
 //       .AddTo(*this);
+// Filters are composed with the handler into one callable at compile time, so a
+// filtered delivery costs one call, the filters inlined into it.
 #include "engine/reactive/Signal.hpp"
 
-#include <functional>
 #include <utility>
-#include <vector>
 
 namespace ember {
 
-template <class... Args>
-class Stream {
+template <class Filter, class... Args>
+class FilteredStream {
 public:
-    using Predicate = std::function<bool(Args...)>;
+    FilteredStream(Signal<Args...>& source, Filter filter) : source_(&source), filter_(std::move(filter)) {}
 
-    explicit Stream(Signal<Args...>& source) : source_(&source) {}
-
-    Stream Where(Predicate p) && {
-        filters_.push_back(std::move(p));
-        return std::move(*this);
+    template <class P>
+    auto Where(P p) && {
+        auto both = [first = std::move(filter_), second = std::move(p)](Args... args) {
+            return first(args...) && second(args...);
+        };
+        return FilteredStream<decltype(both), Args...>(*source_, std::move(both));
     }
 
-    Subscription Subscribe(std::function<void(Args...)> handler) && {
-        if (filters_.empty()) return source_->Subscribe(std::move(handler));
-        return source_->Subscribe(
-            [filters = std::move(filters_), h = std::move(handler)](Args... args) {
-                for (const auto& f : filters)
-                    if (!f(args...)) return;
-                h(args...);
-            });
+    template <class H>
+    Subscription Subscribe(H handler) && {
+        return source_->Subscribe([filter = std::move(filter_), h = std::move(handler)](Args... args) {
+            if (filter(args...)) h(args...);
+        });
     }
 
 private:
     Signal<Args...>* source_;
-    std::vector<Predicate> filters_;
+    Filter filter_;
+};
+
+template <class... Args>
+class Stream {
+public:
+    explicit Stream(Signal<Args...>& source) : source_(&source) {}
+
+    template <class P>
+    FilteredStream<P, Args...> Where(P p) && {
+        return FilteredStream<P, Args...>(*source_, std::move(p));
+    }
+
+    template <class H>
+    Subscription Subscribe(H handler) && {
+        return source_->Subscribe(std::move(handler));
+    }
+
+private:
+    Signal<Args...>* source_;
 };
 
 } // namespace ember

@@ -1,0 +1,126 @@
+// What the pooled handler list must get right beyond the bus contract: handles to a
+// slot that was taken again, handlers that grow the pool while they run, captures whose
+// destruction ends other handlers, handles outliving the signal, and subscriptions that
+// allocate nothing once the pool is warm.
+#include "engine/reactive/Signal.hpp"
+#include "engine/reactive/Stream.hpp"
+#include "support/AllocationCounter.hpp"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ember::Signal;
+using ember::Stream;
+using ember::Subscription;
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST(SignalTest, AnEndedHandleNeverEndsTheHandlerThatTookItsSlotAgain) {
+    Signal<int> signal;
+    std::vector<std::string> heard;
+    Subscription first = signal.Subscribe([&](int v) { heard.push_back("first " + std::to_string(v)); });
+    first.Dispose();
+    const Subscription second = signal.Subscribe([&](int v) { heard.push_back("second " + std::to_string(v)); });
+    first.Dispose();
+    EXPECT_FALSE(first.IsLive());
+    EXPECT_TRUE(second.IsLive());
+    signal.Emit(1);
+    EXPECT_THAT(heard, ElementsAre("second 1"));
+}
+
+TEST(SignalTest, AHandlerThatGrowsThePoolKeepsItsOwnStateAndTheOrder) {
+    Signal<int> signal;
+    std::vector<std::string> heard;
+    std::vector<Subscription> added;
+    const std::string name = "a name long enough to live on the heap, not in the string itself";
+    const Subscription grower = signal.Subscribe([&, name](int v) {
+        for (int i = 0; i < 100; ++i)
+            added.push_back(signal.Subscribe([&, i](int w) { heard.push_back("n" + std::to_string(i) + "@" + std::to_string(w)); }));
+        heard.push_back(name + "@" + std::to_string(v)); // read after the pool grew under it
+    });
+    const Subscription last = signal.Subscribe([&](int v) { heard.push_back("last@" + std::to_string(v)); });
+    signal.Emit(1);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], name + "@1");
+    EXPECT_EQ(heard[1], "last@1");
+    grower.Dispose();
+    heard.clear();
+    signal.Emit(2);
+    ASSERT_EQ(heard.size(), 101u);
+    EXPECT_EQ(heard[0], "last@2");
+    EXPECT_EQ(heard[1], "n0@2");
+    EXPECT_EQ(heard[100], "n99@2");
+}
+
+// Ends another subscription when it is destroyed.
+struct EndsOnDestruction {
+    Subscription* other;
+    ~EndsOnDestruction() { other->Dispose(); }
+};
+
+TEST(SignalTest, ACaptureWhoseDestructionEndsAnotherHandlerLeavesTheListSound) {
+    for (const bool insideAnEmission : {false, true}) {
+        SCOPED_TRACE(insideAnEmission ? "ended inside an emission" : "ended outside");
+        Signal<> signal;
+        std::vector<std::string> heard;
+        Subscription other;
+        auto guard = std::make_shared<EndsOnDestruction>(EndsOnDestruction{&other});
+        Subscription holder = signal.Subscribe([&, guard] { heard.push_back("holder"); });
+        guard.reset();
+        other = signal.Subscribe([&] { heard.push_back("other"); });
+        const Subscription ender = signal.Subscribe([&] {
+            heard.push_back("ender");
+            if (insideAnEmission) holder.Dispose();
+        });
+        if (!insideAnEmission) holder.Dispose();
+        signal.Emit();
+        signal.Emit();
+        if (insideAnEmission) EXPECT_THAT(heard, ElementsAre("holder", "other", "ender", "ender"));
+        else EXPECT_THAT(heard, ElementsAre("ender", "ender"));
+        EXPECT_FALSE(other.IsLive());
+        EXPECT_EQ(signal.LiveCount(), 1u);
+    }
+}
+
+TEST(SignalTest, HandlesOutliveTheSignalAndALargeHandlerWorksLikeASmallOne) {
+    std::vector<int> heard;
+    Subscription small, large;
+    {
+        Signal<int> signal;
+        std::array<int, 32> payload{};
+        payload[31] = 7;
+        large = Stream<int>(signal).Where([](int v) { return v > 0; }).Subscribe([&, payload](int v) { heard.push_back(v * payload[31]); });
+        small = signal.Subscribe([&](int v) { heard.push_back(v); });
+        signal.Emit(2);
+        signal.Emit(-1);
+        EXPECT_TRUE(large.IsLive());
+    }
+    EXPECT_THAT(heard, ElementsAre(14, 2, -1));
+    EXPECT_FALSE(large.IsLive());
+    EXPECT_FALSE(small.IsLive());
+    large.Dispose(); // nothing left to end
+}
+
+TEST(SignalTest, SubscribingAndEndingAllocateNothingOnceThePoolIsWarm) {
+    Signal<int> signal;
+    int sum = 0;
+    std::vector<Subscription> keep;
+    for (int i = 0; i < 8; ++i) keep.push_back(signal.Subscribe([&](int v) { sum += v; }));
+    auto connectAndEnd = [&] {
+        const Subscription s = Stream<int>(signal).Where([](int v) { return v != 3; }).Subscribe([&](int v) { sum += v; });
+        s.Dispose();
+    };
+    connectAndEnd();
+    ember::test::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) connectAndEnd();
+    signal.Emit(1);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(sum, 8);
+}
+
+} // namespace
