@@ -102,7 +102,7 @@ struct Physics::Impl {
     std::vector<uint32_t> large;       // slots, ascending id
     std::vector<CellEntry> grid;       // ascending (cell, id); may hold entries of unregistered colliders
     std::vector<Bucket> buckets;       // open addressing over the grid's cells
-    uint64_t bucketMask = 0;
+    std::size_t bucketMask = 0;
 
     std::vector<Pair> pairs; // current contacts, ascending
     std::vector<Pair> next;
@@ -154,7 +154,7 @@ struct Physics::Impl {
         for (std::size_t i = 0; i < grid.size();) {
             std::size_t j = i;
             while (j < grid.size() && grid[j].cell == grid[i].cell) ++j;
-            uint64_t h = HashCell(grid[i].cell) & bucketMask;
+            std::size_t h = static_cast<std::size_t>(HashCell(grid[i].cell)) & bucketMask;
             while (buckets[h].count != 0) h = (h + 1) & bucketMask;
             buckets[h] = Bucket{grid[i].cell, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)};
             i = j;
@@ -163,7 +163,7 @@ struct Physics::Impl {
 
     const Bucket* FindBucket(uint64_t cell) const {
         if (grid.empty()) return nullptr;
-        for (uint64_t h = HashCell(cell) & bucketMask;; h = (h + 1) & bucketMask) {
+        for (std::size_t h = static_cast<std::size_t>(HashCell(cell)) & bucketMask;; h = (h + 1) & bucketMask) {
             const Bucket& b = buckets[h];
             if (b.count == 0) return nullptr;
             if (b.cell == cell) return &b;
