@@ -3,6 +3,8 @@
 // screen, or a run that loses and RETRY on the lose screen. The trace tells the story in
 // order, and the same script gives the same trace byte for byte.
 #include "support/Process.hpp"
+#include "support/StoryLines.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -18,19 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ember::test::ReadText;
+using ember::test::ExpectInOrder;
+using ember::test::Join;
+using ember::test::Matching;
+
 const std::string kBin = EMBERLANE_BIN;
 const std::string kAssets = EMBERLANE_ASSETS;
 // The finishing screen's buttons, in viewport units (y up): NEXT sits 360 px below the
 // middle of a 1920 px screen, RETRY 180 px below it.
 constexpr const char* kNext = "0.5 0.3125";
 constexpr const char* kRetry = "0.5 0.40625";
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<nlohmann::json> Records(const std::string& trace) {
     std::vector<nlohmann::json> out;
@@ -64,29 +64,6 @@ std::vector<std::string> Story(const std::vector<nlohmann::json>& records) {
     return out;
 }
 
-std::string Join(const std::vector<std::string>& story) {
-    std::string s;
-    for (const auto& l : story) s += "  " + l + "\n";
-    return s;
-}
-
-// Each expected line appears, in this order, with anything in between.
-void ExpectInOrder(const std::vector<std::string>& story, const std::vector<std::string>& expected) {
-    auto at = story.begin();
-    for (const auto& e : expected) {
-        auto found = std::find(at, story.end(), e);
-        ASSERT_NE(found, story.end()) << "missing (in this order): " << e << "\nstory:\n" << Join(story);
-        at = found + 1;
-    }
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& story, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& l : story)
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
 struct Loop {
     fs::path dir = ember::test::TempDir();
     ~Loop() { fs::remove_all(dir); }
@@ -100,7 +77,7 @@ struct Loop {
                    "--data", data.string(), "--input", script.string(), "--trace", trace.string(), "--watch",
                    "HUD/LevelScreen/Level:text"});
         EXPECT_EQ(r.status, 0) << r.err;
-        return Slurp(trace);
+        return ReadText(trace);
     }
     fs::path Script(const std::string& name, const std::string& text) {
         const fs::path p = dir / (name + ".txt");
@@ -117,10 +94,10 @@ TEST(FinishFlowSimTest, AWonLevelOneGoesOnThroughTheTransferSceneToLevelTwo) {
     const auto r = ember::test::RunProcess(kBin, {"autoplay", "--level", "1", "--seed", "1", "--script",
                                                   played.string(), "--trace", playedTrace.string()});
     ASSERT_EQ(r.status, 0) << "the autopilot wins level 1\n" << r.out << r.err;
-    const double shown = FirstTime(Records(Slurp(playedTrace)), "FINISH_GAME_FINISH") + 4.5;
+    const double shown = FirstTime(Records(ReadText(playedTrace)), "FINISH_GAME_FINISH") + 4.5;
     // NEXT once the win screen is in (it slides for 0.6 s).
     const fs::path script =
-        loop.Script("win", Slurp(played) + std::to_string(shown + 1.2) + " tap " + kNext + "\n");
+        loop.Script("win", ReadText(played) + std::to_string(shown + 1.2) + " tap " + kNext + "\n");
     const double seconds = shown + 4;
 
     const std::string trace = loop.Run(script, seconds, "first");
@@ -141,7 +118,7 @@ TEST(FinishFlowSimTest, AWonLevelOneGoesOnThroughTheTransferSceneToLevelTwo) {
         kBin, {"sim", "--assets", kAssets, "--seconds", "1", "--data", (loop.dir / "first-data").string(), "--trace",
                again.string(), "--watch", "HUD/LevelScreen/Level:text"});
     ASSERT_EQ(restarted.status, 0) << restarted.err;
-    const auto next = Story(Records(Slurp(again)));
+    const auto next = Story(Records(ReadText(again)));
     ExpectInOrder(next, {"scene 0", "scene 2", "label LEVEL 2"});
 }
 

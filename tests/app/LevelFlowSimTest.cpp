@@ -8,13 +8,15 @@
 #include "engine/platform/Input.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/ui/Text.hpp"
+#include "support/FolderWatch.hpp"
 #include "support/Process.hpp"
+#include "support/StoryLines.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -31,21 +33,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ember::test::ReadText;
+using ember::test::ExpectInOrder;
+using ember::test::Join;
+using ember::test::Matching;
+
 const std::string kBin = EMBERLANE_BIN;
 const std::string kData = EMBERLANE_TEST_DATA;
 const std::string kChain = kData + "/flow_chain";
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The trace records a level's flow is told by, one short line each.
 std::vector<std::string> Story(const fs::path& trace) {
     std::vector<std::string> out;
-    std::istringstream lines(Slurp(trace));
+    std::istringstream lines(ReadText(trace));
     for (std::string line; std::getline(lines, line);) {
         const auto j = nlohmann::json::parse(line);
         const std::string kind = j["kind"];
@@ -66,42 +66,19 @@ std::vector<std::string> Story(const fs::path& trace) {
     return out;
 }
 
-std::string Join(const std::vector<std::string>& story) {
-    std::string s;
-    for (const auto& l : story) s += "  " + l + "\n";
-    return s;
-}
-
-// Each expected line appears, in this order, with anything in between.
-void ExpectInOrder(const std::vector<std::string>& story, const std::vector<std::string>& expected) {
-    auto at = story.begin();
-    for (const auto& e : expected) {
-        auto found = std::find(at, story.end(), e);
-        ASSERT_NE(found, story.end()) << "missing (in this order): " << e << "\nstory:\n" << Join(story);
-        at = found + 1;
-    }
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& story, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& l : story)
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
 void Store(const fs::path& data, const std::string& json) {
     fs::create_directories(data);
     std::ofstream(data / "settings.json") << json;
 }
 
-nlohmann::json Stored(const fs::path& data) { return nlohmann::json::parse(Slurp(data / "settings.json")); }
+nlohmann::json Stored(const fs::path& data) { return nlohmann::json::parse(ReadText(data / "settings.json")); }
 
 // The chain with the keyboard driver in every level scene, for in-process runs.
 fs::path ChainWithKeys(const fs::path& dir) {
     fs::copy(kChain, dir / "chain", fs::copy_options::recursive);
     for (int n = 1; n <= 3; ++n) {
         const fs::path level = dir / "chain/scenes" / ("level" + std::to_string(n) + ".json");
-        std::string text = Slurp(level);
+        std::string text = ReadText(level);
         const std::string driver = R"({ "name": "Driver" })";
         text.replace(text.find(driver), driver.size(), R"({ "name": "Driver", "components": [ { "type": "FlowKeys" } ] })");
         std::ofstream(level) << text;
@@ -225,23 +202,25 @@ TEST(LevelFlowSimTest, ProgressSurvivesTheProcess) {
 TEST(LevelFlowSimTest, ARunWithoutADataFolderLeavesThePlayersProgressAlone) {
     const fs::path home = ember::test::TempDir();
     Store(home / "xdg/emberlane", R"({"Current level": 9})");
-    const auto before = Slurp(home / "xdg/emberlane/settings.json");
+    const auto before = ReadText(home / "xdg/emberlane/settings.json");
     const auto r = ember::test::RunProcess(
         kBin, {"sim", "--assets", kChain, "--input", kData + "/flow_next.txt", "--seconds", "2.5"},
         {"HOME=" + (home / "home").string(), "XDG_DATA_HOME=" + (home / "xdg").string(),
          "EMBERLANE_DATA=" + (home / "xdg/emberlane").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Slurp(home / "xdg/emberlane/settings.json"), before);
+    EXPECT_EQ(ReadText(home / "xdg/emberlane/settings.json"), before);
     EXPECT_FALSE(fs::exists(home / "home"));
     fs::remove_all(home);
 }
 
 // The game moving on level after level, killed each round just after it has saved
 // once, twice or three times (the kill lands between saves or inside the next one);
-// the next start must load and never find less progress than was on disk. Driven by
-// what the store wrote, never by how fast the machine is.
+// the next start must load and never find less progress than was on disk. The saves
+// are counted as the store puts each finished file in place (a rename into the data
+// folder), so the kill follows the game's own work, however fast the machine is.
 TEST(LevelFlowSimTest, KillingTheGameWhileItSavesNeverSpoilsTheNextStart) {
     Sim sim;
+    ember::test::FolderWatch watch(sim.data);
     const std::vector<std::string> args{kBin, "sim", "--assets", kChain, "--data", sim.data.string(), "--seconds", "900",
                                         "--input", kData + "/flow_keep_moving_on.txt"};
     const fs::path stored = sim.data / "settings.json";
@@ -249,7 +228,7 @@ TEST(LevelFlowSimTest, KillingTheGameWhileItSavesNeverSpoilsTheNextStart) {
     for (int round = 0; round < 12; ++round) {
         const int saves = 1 + round % 3;
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(saves) + " saves");
-        std::string seen = fs::exists(stored) ? Slurp(stored) : std::string();
+        watch.Drain();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -262,34 +241,32 @@ TEST(LevelFlowSimTest, KillingTheGameWhileItSavesNeverSpoilsTheNextStart) {
             ::execv(kBin.c_str(), argv.data());
             ::_exit(127);
         }
-        // The file is replaced whole by a rename, so each read is one save or another.
-        int changes = 0;
-        int exited = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        // Polled often enough to catch a save before the next (1.5 s of game time
-        // apart); the deadline only ends a game that stopped saving.
-        for (; changes < saves && std::chrono::steady_clock::now() < deadline; ::usleep(200)) {
-            if (::waitpid(child, &exited, WNOHANG) == child) break;
-            std::error_code ec;
-            if (!fs::exists(stored, ec)) continue;
-            const std::string now = Slurp(stored);
-            if (now.empty() || now == seen) continue;
-            seen = now;
-            ++changes;
-        }
-        ::kill(child, SIGKILL);
+        bool ended = false;
         int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_EQ(changes, saves) << "the game saved " << changes << " times before it stopped or the deadline";
-        const int onDisk = nlohmann::json::parse(seen).value("Current level", 1);
+        const auto going = [&] {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            return !ended;
+        };
+        const auto result = watch.WaitForRenamesTo("settings.json", saves, going);
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_EQ(result, ember::test::FolderWatch::Result::Reached)
+            << "the game stopped saving (" << (ended ? "it exited" : "nothing changed for a minute") << ")";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the game exited by itself with " << WEXITSTATUS(status);
+        // Whatever the kill interrupted, the file is one whole save.
+        const auto onDisk = nlohmann::json::parse(ReadText(stored), nullptr, false);
+        ASSERT_TRUE(onDisk.is_object()) << ReadText(stored);
+        const int saved = onDisk.value("Current level", 1);
+        EXPECT_GT(saved, level) << "every round saved progress";
 
         const auto story = sim.Run(kChain, "", 0.5f);
         EXPECT_THAT(Matching(story, "error"), ::testing::IsEmpty()) << "the store loads cleanly";
         const auto read = Matching(story, "log Current level from SceneTransition: ");
         ASSERT_FALSE(read.empty()) << Join(story);
         const int now = std::stoi(read.front().substr(std::string("log Current level from SceneTransition: ").size()));
-        EXPECT_GE(now, onDisk) << "a save that was on disk is never lost";
-        EXPECT_GT(now, level) << "every round moved on";
+        EXPECT_EQ(now, saved) << "the next start plays the level on disk";
         level = now;
     }
 }

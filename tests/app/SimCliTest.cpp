@@ -1,6 +1,7 @@
 // The headless runner as a designer uses it: bad input gives one line and status 2,
 // and the same scene, seed and script give the same trace, byte for byte.
 #include "support/Process.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 
@@ -14,15 +15,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
+using ember::test::ReadText;
+
 const std::string kBin = EMBERLANE_BIN;
 const std::string kData = EMBERLANE_TEST_DATA;
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
     const auto dir = ember::test::TempDir();
@@ -74,7 +70,7 @@ TEST(SimCliTest, TheSameSceneSeedAndScriptGiveByteIdenticalTraces) {
             kBin, {"sim", "--scene", kData + "/scenes/swipe_input.json", "--seed", "7", "--dt", "0.02", "--seconds", "2",
                    "--input", (dir / "script.txt").string(), "--trace", trace.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        traces[i] = Slurp(trace);
+        traces[i] = ReadText(trace);
     }
     EXPECT_FALSE(traces[0].empty());
     EXPECT_THAT(traces[0], HasSubstr("\"kind\":\"scene\""));
@@ -140,7 +136,7 @@ TEST(SimCliTest, TheTraceHearsWhatTheSettingsStoreSaysWhileItLoads) {
     const auto r = ember::test::RunProcess(kBin, {"sim", "--data", (dir / "data").string(), "--seconds", "0.1", "--trace",
                                                   (dir / "trace.jsonl").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string trace = Slurp(dir / "trace.jsonl");
+    const std::string trace = ReadText(dir / "trace.jsonl");
     const auto first = trace.substr(0, trace.find('\n'));
     EXPECT_THAT(first, HasSubstr(R"({"frame":0,"time":0.000000,"kind":"log","level":"error","text":"Settings file )"));
     EXPECT_THAT(first, HasSubstr("is unusable"));

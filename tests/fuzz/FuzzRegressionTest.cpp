@@ -2,6 +2,7 @@
 // replayed here, with the shipped files the fuzzers start from, on every test run (the
 // sanitizer build turns any memory fault back into a failure).
 #include "fuzz/FuzzTargets.hpp"
+#include "support/TextFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using ember::test::ReadText;
 
 namespace fs = std::filesystem;
 
@@ -26,18 +29,11 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extensi
     return files;
 }
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 template <class Body>
 int Replay(const std::vector<fs::path>& files, Body body) {
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string bytes = Slurp(file);
+        const std::string bytes = ReadText(file);
         body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     return static_cast<int>(files.size());

@@ -5,6 +5,7 @@
 // values left out: they change every frame; rerun with EMBERLANE_UPDATE_GOLDEN=1 to
 // accept a new record).
 #include "support/Process.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 
@@ -20,16 +21,11 @@ using ::testing::Not;
 
 namespace {
 
+using ember::test::ReadText;
+
 const std::string kBin = EMBERLANE_BIN;
 const std::string kAssets = EMBERLANE_ASSETS;
 const std::filesystem::path kScripts = std::filesystem::path(EMBERLANE_TEST_DATA) / "test_level";
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -46,7 +42,7 @@ std::string RunLevel(const std::string& script, int seed = 1) {
                (kScripts / script).string(), "--seconds", "40", "--seed", std::to_string(seed), "--memory-settings",
                "--trace", trace.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    return Slurp(trace);
+    return ReadText(trace);
 }
 
 int CountWith(const std::vector<std::string>& lines, const std::string& text) {
@@ -100,7 +96,7 @@ TEST(LevelRunTest, TheEventsOfTheRunToTheEndMatchTheReviewedRecord) {
         std::ofstream(golden, std::ios::binary) << events;
         GTEST_SKIP() << "wrote " << golden;
     }
-    const auto expected = Lines(Slurp(golden));
+    const auto expected = Lines(ReadText(golden));
     const auto actual = Lines(events);
     // Line by line, so a failure names the first event that changed.
     for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)

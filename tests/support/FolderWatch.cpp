@@ -20,6 +20,17 @@ FolderWatch::FolderWatch(const std::filesystem::path& folder) {
 FolderWatch::~FolderWatch() { ::close(fd_); }
 
 FolderWatch::Result FolderWatch::WaitForChanges(int count, const std::function<bool()>& going) {
+    return Wait(count, going, [](const inotify_event&) { return true; });
+}
+
+FolderWatch::Result FolderWatch::WaitForRenamesTo(const std::string& name, int count,
+                                                  const std::function<bool()>& going) {
+    return Wait(count, going,
+                [&name](const inotify_event& e) { return (e.mask & IN_MOVED_TO) != 0 && e.len > 0 && name == e.name; });
+}
+
+FolderWatch::Result FolderWatch::Wait(int count, const std::function<bool()>& going,
+                                      const std::function<bool(const inotify_event&)>& counts) {
     alignas(inotify_event) char buffer[8192];
     auto lastChange = std::chrono::steady_clock::now();
     while (count > 0) {
@@ -37,7 +48,7 @@ FolderWatch::Result FolderWatch::WaitForChanges(int count, const std::function<b
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            --count;
+            if (counts(*e)) --count;
         }
     }
     return Result::Reached;

@@ -4,6 +4,9 @@
 // never after a fixed wait.
 #include <filesystem>
 #include <functional>
+#include <string>
+
+struct inotify_event;
 
 namespace ember::test {
 
@@ -18,10 +21,16 @@ public:
     // Waits for `count` changes. Stopped: `going` turned false first (the writer ended);
     // Stalled: nothing changed for a whole minute.
     Result WaitForChanges(int count, const std::function<bool()>& going = [] { return true; });
+    // The same, counting only renames that put a file named `name` in place: each one a
+    // whole file written elsewhere and moved over the old one (a finished save).
+    Result WaitForRenamesTo(const std::string& name, int count,
+                            const std::function<bool()>& going = [] { return true; });
     // Drops the changes seen so far.
     void Drain();
 
 private:
+    Result Wait(int count, const std::function<bool()>& going, const std::function<bool(const inotify_event&)>& counts);
+
     int fd_ = -1;
 };
 

@@ -4,6 +4,7 @@
 #include "app/autoplay/LevelRun.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "support/Process.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -17,19 +18,14 @@ using namespace emberlane;
 
 namespace {
 
-const std::string kAssets = EMBERLANE_ASSETS;
+using ember::test::ReadText;
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+const std::string kAssets = EMBERLANE_ASSETS;
 
 // The test level's track, flame, runner and camera, with `rows` as its only track
 // objects (placed by the track), written to a scene file of its own.
 std::filesystem::path RowsScene(const std::filesystem::path& dir, const nlohmann::json& rows) {
-    nlohmann::json scene = nlohmann::json::parse(ReadAll(kAssets + "/scenes/test_level.json"));
+    nlohmann::json scene = nlohmann::json::parse(ReadText(kAssets + "/scenes/test_level.json"));
     nlohmann::json kept = nlohmann::json::array();
     for (auto& o : scene["objects"])
         if (!o.contains("parent") || (o["parent"] != "Props" && o["parent"] != "Scenery")) kept.push_back(o);
@@ -73,7 +69,7 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameScriptAndTraceAndTheScriptReplaysToIt
         std::FILE* f = std::fopen(file.c_str(), "wb");
         runs[i] = Play(scene, f);
         std::fclose(f);
-        traces[i] = ReadAll(file);
+        traces[i] = ReadText(file);
         scripts[i] = runs[i].script;
     }
     ASSERT_GT(runs[0].stats.swipes, 3);
@@ -87,7 +83,7 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameScriptAndTraceAndTheScriptReplaysToIt
         EMBERLANE_BIN, {"sim", "--scene", scene, "--seed", "3", "--seconds", seconds, "--memory-settings", "--input",
                         (dir / "played.txt").string(), "--trace", (dir / "replay.jsonl").string()});
     ASSERT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(ReadAll(dir / "replay.jsonl"), traces[0]);
+    EXPECT_EQ(ReadText(dir / "replay.jsonl"), traces[0]);
     std::filesystem::remove_all(dir);
 }
 

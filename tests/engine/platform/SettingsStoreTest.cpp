@@ -2,6 +2,7 @@
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "support/FolderWatch.hpp"
+#include "support/TextFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,10 @@
 namespace ember {
 namespace {
 
+using ember::test::ReadText;
+
 namespace fs = std::filesystem;
 using test::FolderWatch;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -110,10 +106,10 @@ TEST_F(FileSettingsStoreTest, RoundTripsAnyKeyInSortedJson) {
     reloaded.Set("b", 2);
     reloaded.Set("a", -1);
     reloaded.Flush();
-    EXPECT_EQ(ReadFile(path), "{\n  \"a\": -1,\n  \"b\": 2\n}\n");
+    EXPECT_EQ(ReadText(path), "{\n  \"a\": -1,\n  \"b\": 2\n}\n");
     reloaded.DeleteAll();
     reloaded.Flush();
-    EXPECT_EQ(ReadFile(path), "{}\n");
+    EXPECT_EQ(ReadText(path), "{}\n");
 }
 
 TEST_F(FileSettingsStoreTest, KeyThatIsNotUtf8IsLoggedAndTheRestIsSaved) {
@@ -167,7 +163,7 @@ TEST_F(FileSettingsStoreTest, UnusableFilesAreLoggedAndKeptAside) {
             EXPECT_NE(log.Lines()[0].text.find(fragment), std::string::npos) << log.Lines()[0].text;
         }
         EXPECT_FALSE(fs::exists(path));
-        EXPECT_EQ(ReadFile(aside), cases[i].bytes);
+        EXPECT_EQ(ReadText(aside), cases[i].bytes);
     }
     // Saving afterwards writes a fresh file and leaves every kept copy alone.
     MemoryLog log;
@@ -177,7 +173,7 @@ TEST_F(FileSettingsStoreTest, UnusableFilesAreLoggedAndKeptAside) {
     EXPECT_EQ(FileSettingsStore(path, log).Get("Money"), 5);
     EXPECT_TRUE(log.Lines().empty());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(ReadFile(path.string() + ".corrupt-" + std::to_string(i + 1)), cases[i].bytes);
+        EXPECT_EQ(ReadText(path.string() + ".corrupt-" + std::to_string(i + 1)), cases[i].bytes);
     }
 }
 
@@ -407,7 +403,7 @@ TEST_F(FileSettingsStoreTest, ASecondWriterIsRefusedClearly) {
     first.Set("Money", 3);
     first.Flush();
     EXPECT_EQ(FileSettingsStore(path, log).Get("Money"), 3);
-    EXPECT_EQ(ReadFile(path), "{\n  \"Money\": 3\n}\n") << "the stored format is unchanged";
+    EXPECT_EQ(ReadText(path), "{\n  \"Money\": 3\n}\n") << "the stored format is unchanged";
 }
 
 // Temporaries are named per writer, and one left by a writer that died is cleared by

@@ -4,6 +4,7 @@
 #include "game/flow/StartButton.hpp"
 #include "game/run/InputManager.hpp"
 #include "support/TestEngine.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 
@@ -15,12 +16,7 @@ using ember::test::TestEngine;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using ember::test::ReadText;
 
 struct SwipeRun {
     std::vector<float> swipes;
@@ -31,7 +27,7 @@ struct SwipeRun {
 // plays the script for two seconds at 0.05 s a frame, and records every swipe.
 SwipeRun Play(const std::string& script, float startAt = 0.1f, float threshold = 0.25f, float extinguishAt = -1) {
     TestEngine t;
-    std::string scene = ReadFile(std::string(EMBERLANE_TEST_DATA) + "/scenes/swipe_input.json");
+    std::string scene = ReadText(std::string(EMBERLANE_TEST_DATA) + "/scenes/swipe_input.json");
     const std::string key = "\"_deltaThreshold\": 0.25";
     scene.replace(scene.find(key), key.size(), "\"_deltaThreshold\": " + std::to_string(threshold));
     t.LoadScene(scene, "swipe_input.json");
@@ -99,7 +95,7 @@ TEST(InputManagerTest, TheSwipeShorthandOfTheRunnerGivesOneSwipePerDirection) {
 
 TEST(StartButtonTest, PublishesStartGameOnceAndAFreshSceneNeedsANewClick) {
     TestEngine t;
-    const std::string scene = ReadFile(std::string(EMBERLANE_TEST_DATA) + "/scenes/swipe_input.json");
+    const std::string scene = ReadText(std::string(EMBERLANE_TEST_DATA) + "/scenes/swipe_input.json");
     int starts = 0;
     auto count = [&] {
         t.Get().Bus().Receive<GameMessage>()
@@ -131,7 +127,7 @@ namespace {
 
 TEST(StartButtonTest, TappingTheStartScreenStartsTheRunOnceAndTheScreenGoesAway) {
     TestEngine t;
-    t.LoadScene(ReadFile(std::string(EMBERLANE_TEST_DATA) + "/scenes/start_screen.json"));
+    t.LoadScene(ReadText(std::string(EMBERLANE_TEST_DATA) + "/scenes/start_screen.json"));
     t.UseScript("0.1 tap 0.5 0.5\n0.3 tap 0.5 0.5\n0.5 tap 0.2 0.8\n");
     int starts = 0;
     t.Get().Bus().Receive<GameMessage>()

@@ -5,6 +5,7 @@
 #include "game/run/TutorShow.hpp"
 #include "game/ui/ShowNHideOpacity.hpp"
 #include "RunFixture.hpp"
+#include "support/TextFile.hpp"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 
 namespace emberlane::test {
 namespace {
+
+using ember::test::ReadText;
 
 // The prompt: one image faded by a ShowNHideOpacity, hidden at the start.
 std::string PromptObjects(bool left) {
@@ -113,16 +116,9 @@ TEST(TutorShowTest, TheAskedSwipeDuringTheFadeInRestoresSpeedAndLockButThePrompt
     EXPECT_FLOAT_EQ(w.PromptAlpha(), 1.0f); // the hide was refused while the show ran
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(TutorShowTest, TheFireKeepsBurningWhileThePromptShows) {
     // The test level with a prompt volume across the lanes 6 m ahead of the start.
-    nlohmann::json scene = nlohmann::json::parse(ReadAll(std::string(EMBERLANE_ASSETS) + "/scenes/test_level.json"));
+    nlohmann::json scene = nlohmann::json::parse(ReadText(std::string(EMBERLANE_ASSETS) + "/scenes/test_level.json"));
     const nlohmann::json extra = nlohmann::json::parse(R"([
         {"name": "Prompts", "components": [{"type": "Canvas"}], "children": [
             {"name": "Prompt", "components": [
