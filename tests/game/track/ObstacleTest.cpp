@@ -138,14 +138,20 @@ TEST_F(ObstacleTest, EveryEntryIsAHit) {
     EXPECT_EQ(t.haptics.Played().size(), 2u);
 }
 
+// The bystander (no keeper, no follower) walks into a rock, a gap and a nest standing
+// together; each obstacle sees the contact and leaves everything as it was.
 TEST_F(ObstacleTest, AColliderWithoutAFireKeeperChangesNothing) {
     Load(kFollowing, kRock + Gap(R"("linear")") + Nest("[-1, 2, 5]", "[1, 2, 5]", 1));
-    for (const char* obstacle : {"Rock", "Gap", "Nest"}) {
-        t.Object(obstacle).GetTransform().SetPosition({0, 0, -5});
-        t.Frames(1, kDt);
-        t.Object(obstacle).GetTransform().SetPosition({0, 0, 40});
-        t.Frames(1, kDt);
-    }
+    std::vector<std::string> touched;
+    for (const char* obstacle : {"Rock", "Gap", "Nest"})
+        t.Object(obstacle)
+            .TriggerEnter()
+            .Subscribe([&touched, obstacle](ember::Collider& other) {
+                touched.push_back(std::string(obstacle) + " by " + other.Object().Name());
+            })
+            .AddTo(listening);
+    MoveTo("Bystander", 5);
+    ASSERT_THAT(touched, ::testing::UnorderedElementsAre("Rock by Bystander", "Gap by Bystander", "Nest by Bystander"));
     t.Frames(100, kDt);
     EXPECT_TRUE(decreases.empty());
     EXPECT_TRUE(t.haptics.Played().empty());
@@ -154,7 +160,7 @@ TEST_F(ObstacleTest, AColliderWithoutAFireKeeperChangesNothing) {
     EXPECT_TRUE(t.Object("Nest").ActiveSelf());
     EXPECT_TRUE(t.Object("Nest/Bird").ActiveSelf());
     EXPECT_TRUE(t.Find<ember::MeshRenderer>("Nest/Model").Enabled());
-    EXPECT_EQ(t.Object("Bystander").GetTransform().Position(), Vec3(0, 0, -5));
+    EXPECT_EQ(t.Object("Bystander").GetTransform().Position(), Vec3(0, 0, 5)) << "nothing made it fall";
 }
 
 TEST_F(ObstacleTest, AGapIgnoresAFlameWithoutAFollower) {
