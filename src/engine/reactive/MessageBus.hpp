@@ -6,7 +6,10 @@
 #include "engine/reactive/Signal.hpp"
 #include "engine/reactive/Stream.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -18,7 +21,9 @@ class MessageBus {
 public:
     template <class M>
     Stream<const M&> Receive() {
-        return Stream<const M&>(ChannelFor<M>());
+        SignalCore* core = cores_[kTypeId<M>];
+        if (!core) core = &OpenChannel<M>();
+        return Stream<const M&>(*core);
     }
 
     template <class M>
@@ -26,7 +31,8 @@ public:
         static_assert(std::is_base_of_v<Message, M>, "only messages travel on the bus");
         static_assert(std::is_final_v<M>, "message classes are final: delivery is by exact class");
         if (observer_) observer_(message);
-        ChannelFor<M>().Emit(message);
+        // One load from the table; a class nobody ever received has nobody to reach.
+        if (SignalCore* core = cores_[kTypeId<M>]) Signal<const M&>::EmitOn(*core, message);
     }
 
     // Sees every message before its receivers do; the trace hangs here.
@@ -41,8 +47,16 @@ private:
         Signal<const M&> signal;
     };
 
+    // Room for every message class of the game many times over; the table is part of
+    // the bus so a publish finds its channel without a bounds test.
+    static constexpr std::size_t kMaxClasses = 64;
+
     static std::size_t NextTypeId() {
         static std::size_t next = 0;
+        if (next == kMaxClasses) {
+            std::fputs("MessageBus: more than 64 message classes; raise kMaxClasses\n", stderr);
+            std::abort();
+        }
         return next++;
     }
     // Numbered once at start-up, so a publish reads a constant instead of testing a
@@ -50,14 +64,16 @@ private:
     template <class M>
     static inline const std::size_t kTypeId = NextTypeId();
     template <class M>
-    Signal<const M&>& ChannelFor() {
-        const std::size_t id = kTypeId<M>;
-        if (id >= channels_.size()) channels_.resize(id + 1);
-        if (!channels_[id]) channels_[id] = std::make_unique<Channel<M>>();
-        return static_cast<Channel<M>&>(*channels_[id]).signal;
+    SignalCore& OpenChannel() {
+        auto channel = std::make_unique<Channel<M>>();
+        SignalCore& core = *channel->signal.core_;
+        channels_.push_back(std::move(channel));
+        cores_[kTypeId<M>] = &core;
+        return core;
     }
 
-    std::vector<std::unique_ptr<ChannelBase>> channels_;
+    std::vector<std::unique_ptr<ChannelBase>> channels_; // owns the channels, in the order they opened
+    std::array<SignalCore*, kMaxClasses> cores_{};       // what a publish walks, by class
     std::function<void(const Message&)> observer_;
 };
 

@@ -16,7 +16,7 @@ namespace ember {
 template <class Filter, class... Args>
 class FilteredStream {
 public:
-    FilteredStream(Signal<Args...>& source, Filter filter) : source_(&source), filter_(std::move(filter)) {}
+    FilteredStream(SignalCore& source, Filter filter) : source_(&source), filter_(std::move(filter)) {}
 
     template <class P>
     auto Where(P p) && {
@@ -28,20 +28,22 @@ public:
 
     template <class H>
     Subscription Subscribe(H handler) && {
-        return source_->Subscribe([filter = std::move(filter_), h = std::move(handler)](Args... args) {
+        return Signal<Args...>::SubscribeOn(*source_, [filter = std::move(filter_), h = std::move(handler)](Args... args) {
             if (filter(args...)) h(args...);
         });
     }
 
 private:
-    Signal<Args...>* source_;
+    SignalCore* source_;
     Filter filter_;
 };
 
 template <class... Args>
 class Stream {
 public:
-    explicit Stream(Signal<Args...>& source) : source_(&source) {}
+    explicit Stream(Signal<Args...>& source) : source_(source.core_) {}
+    // The message bus hands out its channels' cores directly.
+    explicit Stream(SignalCore& source) : source_(&source) {}
 
     template <class P>
     FilteredStream<P, Args...> Where(P p) && {
@@ -50,11 +52,11 @@ public:
 
     template <class H>
     Subscription Subscribe(H handler) && {
-        return source_->Subscribe(std::move(handler));
+        return Signal<Args...>::SubscribeOn(*source_, std::move(handler));
     }
 
 private:
-    Signal<Args...>* source_;
+    SignalCore* source_;
 };
 
 } // namespace ember

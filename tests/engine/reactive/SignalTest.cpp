@@ -1,7 +1,8 @@
 // What the pooled handler list must get right beyond the bus contract: handles to a
-// slot that was taken again, handlers that grow the pool while they run, captures whose
-// destruction ends other handlers, handles outliving the signal, and subscriptions that
-// allocate nothing once the pool is warm.
+// slot that was taken again (by the same signal or, since the pool is shared, by
+// another), handlers that grow the pool while they run, captures whose destruction ends
+// other handlers or destroys the signal, handles outliving the signal, and
+// subscriptions that allocate nothing once the pool is warm.
 #include "engine/reactive/Signal.hpp"
 #include "engine/reactive/Stream.hpp"
 #include "support/AllocationCounter.hpp"
@@ -104,6 +105,74 @@ TEST(SignalTest, HandlesOutliveTheSignalAndALargeHandlerWorksLikeASmallOne) {
     EXPECT_FALSE(large.IsLive());
     EXPECT_FALSE(small.IsLive());
     large.Dispose(); // nothing left to end
+}
+
+TEST(SignalTest, AHandleOutlivingItsSignalNeverEndsAHandlerOfAnotherSignal) {
+    // The slots of a signal that is gone are taken again by the next subscriptions
+    // anywhere; the old handles must read as ended and end nothing.
+    std::vector<Subscription> old;
+    {
+        Signal<int> gone;
+        for (int i = 0; i < 4; ++i) old.push_back(gone.Subscribe([](int) {}));
+    }
+    Signal<int> signal;
+    std::vector<int> heard;
+    std::vector<Subscription> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(signal.Subscribe([&heard, i](int v) { heard.push_back(10 * v + i); }));
+    const std::vector<Subscription> copies = old;
+    for (const Subscription& s : copies) {
+        EXPECT_FALSE(s.IsLive());
+        s.Dispose();
+    }
+    for (const Subscription& s : fresh) EXPECT_TRUE(s.IsLive());
+    signal.Emit(1);
+    EXPECT_THAT(heard, ElementsAre(10, 11, 12, 13));
+}
+
+TEST(SignalTest, AHandlerThatDestroysItsSignalAndSubscribesElsewhereIsNotFollowedByTheNewcomers) {
+    // The ended handlers of the destroyed signal keep their slots until the walk is
+    // over: the newcomers elsewhere get other slots, and the walk calls none of them.
+    std::vector<std::string> heard;
+    Signal<int> other;
+    std::vector<Subscription> newcomers;
+    auto signal = std::make_unique<Signal<int>>();
+    const Subscription first = signal->Subscribe([&](int v) {
+        heard.push_back("first " + std::to_string(v));
+        signal.reset();
+        for (int i = 0; i < 70; ++i) // more than one chunk of the pool
+            newcomers.push_back(other.Subscribe([&heard, i](int w) { heard.push_back("newcomer " + std::to_string(i) + "@" + std::to_string(w)); }));
+    });
+    std::vector<Subscription> later;
+    for (int i = 0; i < 3; ++i) later.push_back(signal->Subscribe([&](int) { heard.push_back("later"); }));
+    signal->Emit(1);
+    EXPECT_THAT(heard, ElementsAre("first 1"));
+    EXPECT_FALSE(first.IsLive());
+    for (const Subscription& s : later) EXPECT_FALSE(s.IsLive());
+    heard.clear();
+    other.Emit(2);
+    ASSERT_EQ(heard.size(), 70u);
+    EXPECT_EQ(heard[0], "newcomer 0@2");
+    EXPECT_EQ(heard[69], "newcomer 69@2");
+}
+
+TEST(SignalTest, AHandlerWhoseCaptureOwnsTheSignalEndsCleanly) {
+    // Ending it destroys the capture, and with it the signal, while the signal is still
+    // ending the handler; a moved-from handle is empty and ends nothing.
+    std::vector<std::string> heard;
+    auto signal = std::make_shared<Signal<>>();
+    std::weak_ptr<Signal<>> watch = signal;
+    Subscription mine = signal->Subscribe([&heard, keep = signal] { heard.push_back("owner"); });
+    const Subscription bystander = signal->Subscribe([&] { heard.push_back("bystander"); });
+    signal->Emit();
+    signal.reset();
+    Subscription moved = std::move(mine);
+    mine.Dispose(); // NOLINT(bugprone-use-after-move): moved-from handles are empty
+    EXPECT_TRUE(moved.IsLive());
+    EXPECT_FALSE(watch.expired());
+    moved.Dispose();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(bystander.IsLive());
+    EXPECT_THAT(heard, ElementsAre("owner", "bystander"));
 }
 
 TEST(SignalTest, SubscribingAndEndingAllocateNothingOnceThePoolIsWarm) {
