@@ -22,7 +22,16 @@ struct HudHookGuard {
     }
 };
 
-std::string Point(ember::Vec3 p) { return "[" + Trace::Number(p.x) + "," + Trace::Number(p.y) + "]"; }
+// Appended piece by piece: GCC 12 at -O3 takes "literal" + string&& for an overlapping
+// copy (a false -Wrestrict).
+std::string Point(ember::Vec3 p) {
+    std::string out = "[";
+    out += Trace::Number(p.x);
+    out += ',';
+    out += Trace::Number(p.y);
+    out += ']';
+    return out;
+}
 
 } // namespace
 

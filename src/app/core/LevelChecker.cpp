@@ -94,12 +94,18 @@ private:
             std::string operator()(std::vector<std::string>*) const { return "list of texts"; }
             std::string operator()(const ember::EnumSlot& e) const {
                 std::string s = "one of";
-                for (auto n : e.names) s += " " + std::string(n);
+                for (auto n : e.names) {
+                    s += ' ';
+                    s += n;
+                }
                 return s;
             }
             std::string operator()(const ember::EnumListSlot& e) const {
                 std::string s = "list of";
-                for (auto n : e.names) s += " " + std::string(n);
+                for (auto n : e.names) {
+                    s += ' ';
+                    s += n;
+                }
                 return s;
             }
             std::string operator()(const ember::RefSlot& r) const { return "path of an object with " + std::string(r.typeName); }

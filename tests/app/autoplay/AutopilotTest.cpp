@@ -94,7 +94,7 @@ TEST(AutopilotTest, SwipesStayAHumanGapApartThroughASlalom) {
     const int free[] = {0, 2, 0, 1, 2, 0, 2, 1, 0, 2};
     for (int i = 0; i < 10; ++i)
         for (int lane = 0; lane < 3; ++lane)
-            if (lane != free[i]) rows.push_back(Rock("R" + std::to_string(i) + std::to_string(lane), lane, 20.0f + 7.0f * static_cast<float>(i)));
+            if (lane != free[i]) rows.push_back(Rock(std::string("R").append(std::to_string(i)).append(std::to_string(lane)), lane, 20.0f + 7.0f * static_cast<float>(i)));
     const auto run = Play(RowsScene(dir, rows));
     const auto presses = SwipePresses(run.script);
     ASSERT_GE(presses.size(), 8u);

@@ -126,7 +126,7 @@ TEST_F(BusTest, ReentrantSubscribeAndEndUnderManyNestedPublishes) {
         }
     };
     auto named = [&](const char* name) {
-        return [&, name](const FireMessage&) { log.push_back(name + ("@" + std::to_string(level))); };
+        return [&, name](const FireMessage&) { log.push_back(std::string(name).append("@").append(std::to_string(level))); };
     };
     bus.Receive<FireMessage>().Subscribe(root).AddTo(senderComponent);
     bus.Receive<FireMessage>().Subscribe(named("pre")).AddTo(bag);

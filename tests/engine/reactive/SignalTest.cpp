@@ -41,7 +41,7 @@ TEST(SignalTest, AHandlerThatGrowsThePoolKeepsItsOwnStateAndTheOrder) {
     const std::string name = "a name long enough to live on the heap, not in the string itself";
     const Subscription grower = signal.Subscribe([&, name](int v) {
         for (int i = 0; i < 100; ++i)
-            added.push_back(signal.Subscribe([&, i](int w) { heard.push_back("n" + std::to_string(i) + "@" + std::to_string(w)); }));
+            added.push_back(signal.Subscribe([&, i](int w) { heard.push_back(std::string("n").append(std::to_string(i)).append("@").append(std::to_string(w))); }));
         heard.push_back(name + "@" + std::to_string(v)); // read after the pool grew under it
     });
     const Subscription last = signal.Subscribe([&](int v) { heard.push_back("last@" + std::to_string(v)); });
@@ -79,8 +79,18 @@ TEST(SignalTest, ACaptureWhoseDestructionEndsAnotherHandlerLeavesTheListSound) {
             if (insideAnEmission) holder.Dispose();
         });
         if (!insideAnEmission) holder.Dispose();
+        // GCC 12 at -O3 follows Emit into the branch that frees a signal destroyed by its
+        // own handler and warns on the second Emit; this signal lives to the end of the
+        // scope, so the warning is false.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
         signal.Emit();
         signal.Emit();
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
         if (insideAnEmission) EXPECT_THAT(heard, ElementsAre("holder", "other", "ender", "ender"));
         else EXPECT_THAT(heard, ElementsAre("ender", "ender"));
         EXPECT_FALSE(other.IsLive());

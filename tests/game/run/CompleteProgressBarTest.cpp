@@ -30,7 +30,8 @@ EMBER_REGISTER_COMPONENT(ProgressTestFinish);
 
 std::string BarScene(Vec3 finish) {
     auto v = [](Vec3 p) {
-        return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+        return std::string("[").append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).append(", ")
+            .append(std::to_string(p.z)).append("]");
     };
     // The finish comes first, so its first frame runs before the bar's.
     return R"({ "name": "Progress", "objects": [
