@@ -9,7 +9,9 @@
 
 #include <fstream>
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -87,6 +89,54 @@ TEST(LevelCheckerTest, ReportsWhatEachComponentNeedsFromItsScene) {
         } else {
             EXPECT_THAT(problems, ElementsAre(HasSubstr(c.problem))) << c.what;
         }
+    }
+}
+
+// The HUD, the finish, the cameras and the level extras: one row per need, each a
+// one-object scene without it. The shipped scenes meet every need (CheckCliTest).
+TEST(LevelCheckerTest, ReportsWhatTheHudFinishAndCameraComponentsNeed) {
+    struct Row {
+        const char* type;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"FinishCounter", "_text: must name an object with Text"},
+        {"FinishSlider", "_start: must name an object with RectTransform"},
+        {"FinishSlider", "_end: must name an object with RectTransform"},
+        {"FinishSlider", "_arrow: must name an object with RectTransform"},
+        {"FlyBuffer", "_flyingObjects: names no coins, so no coin would ever fly or bring its money"},
+        {"FlyNBumpController", "_flyBuffer: must name an object with FlyBuffer"},
+        {"MoneyCounter", "_text: must name an object with Text"},
+        {"MoneyCounter", "needs a UIManager in the scene to pay the money out at the finish"},
+        {"UIManager", "_flyingCoins: must name an object with FlyNBumpController"},
+        {"FireBar", "_slider: must name an object with Slider"},
+        {"RageBackground", "_spin: must name an object with SpinningImage"},
+        {"SpeedLineFx", "_speedLineFx: must name an object with ParticleEffect"},
+        {"Coins", "needs a BoxCollider or SphereCollider on its object to be picked up"},
+        {"Coins", "needs a UIManager in the scene to fly the picked coin to the money counter"},
+        {"Spark", "needs a BoxCollider or SphereCollider on its object to be picked up"},
+        {"FinishTrigger", "needs a BoxCollider or SphereCollider on its object to notice the flame"},
+        {"FinishTrigger", "needs a Finisher in the scene to start the finish when the flame arrives"},
+        {"Finisher", "_fireEndPoint: must name an object with Transform"},
+        {"FinishLanternControl", "_lantern: must name an object with Transform"},
+        {"FinishLanternControl", "_lanternMinPoint: must name an object with Transform"},
+        {"FinishLanternControl", "_lanternMaxPoint: must name an object with Transform"},
+        {"FinishingScreen", "_winScreen: must name an object with ShowNHideMove"},
+        {"FinishingScreen", "_loseScreen: must name an object with ShowNHideMove"},
+        {"SkinProgress", "needs a VariablesSaver in the scene to read and store the skin progress"},
+        {"PlayerCam", "needs a VirtualCamera on its object to let go of the flame"},
+        {"PostFinishCam", "needs a VirtualCamera on its object to follow the flame after a win"},
+        {"CameraAxisLock", "needs a VirtualCamera on its object whose position it locks"},
+        {"TutorShow", "_opacity: must name an object with ShowNHideOpacity"},
+        {"TutorShow", "_positioneer: must name an object with Positioneer"},
+        {"TutorShow", "needs a BoxCollider or SphereCollider on its object to notice the flame"},
+    };
+    for (const Row& row : rows) {
+        const std::string type = row.type;
+        const auto problems = Check(R"({ "objects": [ { "name": "It", "components": [ { "type": ")" + type + R"(" } ] } ] })");
+        EXPECT_THAT(problems, Contains(EndsWith("case.json: object \"It\", " + type +
+                                                (row.problem[0] == '_' ? ", " : ": ") + row.problem)))
+            << type << ": " << row.problem;
     }
 }
 

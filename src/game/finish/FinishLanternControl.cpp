@@ -5,6 +5,7 @@
 #include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 
 namespace emberlane {
 
@@ -27,6 +28,12 @@ void FinishLanternControl::VisitFields(ember::FieldVisitor& v) {
     v("_underFireMinScale", _underFireMinScale);
     v("_underFireMaxScale", _underFireMaxScale);
     v("_flySpeed", _flySpeed);
+}
+
+void FinishLanternControl::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_lantern", _lantern);
+    n.Reference("_lanternMinPoint", _lanternMinPoint);
+    n.Reference("_lanternMaxPoint", _lanternMaxPoint);
 }
 
 void FinishLanternControl::EnableFire() {

@@ -18,6 +18,7 @@ class FinishLanternControl final : public ember::Component {
     EMBER_COMPONENT(FinishLanternControl)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // Switches on the fire under the lantern, its aura and its effect.
     void EnableFire();

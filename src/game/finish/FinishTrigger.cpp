@@ -5,10 +5,17 @@
 #include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/core/ObjectNeeds.hpp"
 #include "game/finish/Finisher.hpp"
 
 namespace emberlane {
+
+void FinishTrigger::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::Collider>(n, *this, "to notice the flame");
+    n.Singleton<Finisher>("to start the finish when the flame arrives");
+}
 
 void FinishTrigger::Start() {
     _finisher = ember::Ref<Finisher>(Object().GetScene().FindFirstActive<Finisher>());

@@ -18,6 +18,7 @@ class Finisher;
 class FinishTrigger final : public ember::Component {
     EMBER_COMPONENT(FinishTrigger)
 public:
+    void VisitNeeds(ember::SceneNeeds& n) const override;
     void TriggerAction(ember::Collider& other);
     void ExtinguishLose();
 

@@ -5,6 +5,7 @@
 #include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/finish/FinishLanternControl.hpp"
 #include "game/ui/UIManager.hpp"
@@ -24,6 +25,11 @@ void Finisher::VisitFields(ember::FieldVisitor& v) {
     v("_miniGameDuration", _miniGameDuration);
     v("_flyingTime", _flyingTime);
     v("_yFlyCruve", _yFlyCruve);
+}
+
+void Finisher::VisitNeeds(ember::SceneNeeds& n) const {
+    // The mini-game starts when the flame lands there: without it the finish never ends.
+    n.Reference("_fireEndPoint", _fireEndPoint);
 }
 
 void Finisher::VisitOperations(ember::OperationVisitor& v) {

@@ -17,6 +17,7 @@ class Finisher final : public ember::Component {
     EMBER_COMPONENT(Finisher)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
     void VisitOperations(ember::OperationVisitor& v) override;
 
     // Called once by the finish trigger with the flame's transform.

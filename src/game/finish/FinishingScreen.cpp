@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/finish/SkinProgress.hpp"
 #include "game/ui/ShowNHideMove.hpp"
@@ -15,6 +16,12 @@ void FinishingScreen::VisitFields(ember::FieldVisitor& v) {
     v("_winScreen", _winScreen);
     v("_loseScreen", _loseScreen);
     v("_skinProgress", _skinProgress);
+}
+
+void FinishingScreen::VisitNeeds(ember::SceneNeeds& n) const {
+    // The screens carry the buttons that lead on (NEXT) or back (RETRY).
+    n.Reference("_winScreen", _winScreen);
+    n.Reference("_loseScreen", _loseScreen);
 }
 
 void FinishingScreen::Start() {

@@ -15,6 +15,7 @@ class FinishingScreen final : public ember::Component {
     EMBER_COMPONENT(FinishingScreen)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void ShowScreen();
     bool IsWin() const { return _isWin; }

@@ -4,6 +4,7 @@
 #include "engine/routines/Timeline.hpp"
 #include "engine/routines/Tween.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/finish/ConeProgress.hpp"
 #include "game/flow/VariablesSaver.hpp"
@@ -22,6 +23,10 @@ void SkinProgress::VisitFields(ember::FieldVisitor& v) {
     v("_unlockingProgress", _unlockingProgress);
     v("_currentSkinIndexes", _currentSkinIndexes);
     v("_bumper", _bumper);
+}
+
+void SkinProgress::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Singleton<VariablesSaver>("to read and store the skin progress");
 }
 
 void SkinProgress::Start() {

@@ -18,6 +18,7 @@ class SkinProgress final : public ember::Component {
     EMBER_COMPONENT(SkinProgress)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // Grows the bar by one win's share, on the shared runner.
     void AddProgress();

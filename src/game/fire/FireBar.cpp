@@ -4,6 +4,7 @@
 #include "engine/reactive/ReactiveFloat.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Slider.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
@@ -15,6 +16,10 @@ void FireBar::VisitFields(ember::FieldVisitor& v) {
     v("_originScale", _originScale);
     v("_maxScale", _maxScale);
     v("_scaleStep", _scaleStep);
+}
+
+void FireBar::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_slider", _slider);
 }
 
 void FireBar::Awake() {

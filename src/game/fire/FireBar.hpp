@@ -16,6 +16,7 @@ class FireBar final : public ember::Component {
     EMBER_COMPONENT(FireBar)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // Starts the pulse unless it runs.
     void StartBumping();

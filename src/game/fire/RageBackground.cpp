@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 #include "game/ui/SpinningImage.hpp"
@@ -27,6 +28,10 @@ void RageBackground::Start() {
             if (SpinningImage* s = _spin.Get()) s->StopSpining();
         })
         .AddTo(*this);
+}
+
+void RageBackground::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_spin", _spin);
 }
 
 EMBER_REGISTER_COMPONENT(RageBackground);

@@ -10,6 +10,7 @@ class RageBackground final : public ember::Component {
     EMBER_COMPONENT(RageBackground)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
 protected:
     void Start() override;

@@ -4,6 +4,7 @@
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
 
@@ -32,6 +33,10 @@ void SpeedLineFx::Start() {
         })
         .Subscribe([this](const GameMessage&) { Stop(); })
         .AddTo(*this);
+}
+
+void SpeedLineFx::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_speedLineFx", _speedLineFx);
 }
 
 void SpeedLineFx::Play() {

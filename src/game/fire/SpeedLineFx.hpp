@@ -13,6 +13,7 @@ class SpeedLineFx final : public ember::Component {
     EMBER_COMPONENT(SpeedLineFx)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // Plays the effect unless it is already playing.
     void Play();

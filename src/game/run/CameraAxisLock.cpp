@@ -1,6 +1,9 @@
 #include "game/run/CameraAxisLock.hpp"
 
+#include "engine/camera/VirtualCamera.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/SceneNeeds.hpp"
+#include "game/core/ObjectNeeds.hpp"
 
 namespace emberlane {
 
@@ -11,6 +14,10 @@ void CameraAxisLock::VisitFields(ember::FieldVisitor& v) {
     v("m_XPosition", m_XPosition);
     v("m_YPosition", m_YPosition);
     v("m_ZPosition", m_ZPosition);
+}
+
+void CameraAxisLock::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::VirtualCamera>(n, *this, "whose position it locks");
 }
 
 void CameraAxisLock::PostPipelineStageCallback(ember::VirtualCamera&, int stage, ember::CameraState& state, float) {

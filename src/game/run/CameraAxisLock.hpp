@@ -10,6 +10,7 @@ class CameraAxisLock final : public ember::CameraExtension {
     EMBER_COMPONENT(CameraAxisLock)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
     void PostPipelineStageCallback(ember::VirtualCamera& vcam, int stage, ember::CameraState& state,
                                    float deltaTime) override;
 

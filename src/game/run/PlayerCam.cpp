@@ -3,9 +3,15 @@
 #include "engine/Engine.hpp"
 #include "engine/camera/VirtualCamera.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/core/ObjectNeeds.hpp"
 
 namespace emberlane {
+
+void PlayerCam::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::VirtualCamera>(n, *this, "to let go of the flame");
+}
 
 void PlayerCam::Start() {
     _cam = ember::Ref<ember::VirtualCamera>(GetComponent<ember::VirtualCamera>());

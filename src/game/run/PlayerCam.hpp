@@ -11,6 +11,9 @@ namespace emberlane {
 
 class PlayerCam final : public ember::Component {
     EMBER_COMPONENT(PlayerCam)
+public:
+    void VisitNeeds(ember::SceneNeeds& n) const override;
+
 protected:
     void Start() override;
 

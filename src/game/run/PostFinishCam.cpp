@@ -5,13 +5,19 @@
 #include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/core/ObjectNeeds.hpp"
 
 namespace emberlane {
 
 void PostFinishCam::VisitFields(ember::FieldVisitor& v) {
     v("_vcam", _vcam);
     v("_followTime", _followTime);
+}
+
+void PostFinishCam::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::VirtualCamera>(n, *this, "to follow the flame after a win");
 }
 
 void PostFinishCam::Start() {

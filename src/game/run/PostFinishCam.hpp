@@ -15,6 +15,7 @@ class PostFinishCam final : public ember::Component {
     EMBER_COMPONENT(PostFinishCam)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void Activate(bool isWin);
     float FollowTime() const { return _followTime; }

@@ -3,7 +3,9 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/core/ObjectNeeds.hpp"
 #include "game/run/Positioneer.hpp"
 #include "game/ui/ShowNHideOpacity.hpp"
 
@@ -14,6 +16,12 @@ void TutorShow::VisitFields(ember::FieldVisitor& v) {
     v("_speedNew", _speedNew);
     v("_opacity", _opacity);
     v("_leftSwipe", _leftSwipe);
+}
+
+void TutorShow::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_opacity", _opacity);
+    n.Reference("_positioneer", _positioneer);
+    NeedOnObject<ember::Collider>(n, *this, "to notice the flame");
 }
 
 void TutorShow::Start() {

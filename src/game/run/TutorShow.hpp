@@ -18,6 +18,7 @@ class TutorShow final : public ember::Component {
     EMBER_COMPONENT(TutorShow)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void TriggerAction(ember::Collider& other);
     void SwipeCheck(float input);

@@ -7,6 +7,8 @@
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
+#include "game/core/ObjectNeeds.hpp"
 #include "game/ui/UIManager.hpp"
 
 namespace emberlane {
@@ -14,6 +16,11 @@ namespace emberlane {
 void Coins::VisitFields(ember::FieldVisitor& v) {
     v("_pickUpFx", _pickUpFx);
     v("_rotationSpeed", _rotationSpeed);
+}
+
+void Coins::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::Collider>(n, *this, "to be picked up");
+    n.Singleton<UIManager>("to fly the picked coin to the money counter");
 }
 
 void Coins::Awake() {

@@ -16,6 +16,7 @@ class Coins final : public ember::Component {
     EMBER_COMPONENT(Coins)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     bool IsActivated() const { return _isActivated; }
 

@@ -4,13 +4,19 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/core/ObjectNeeds.hpp"
 
 namespace emberlane {
 
 void Spark::VisitFields(ember::FieldVisitor& v) {
     v("_speedMultiplier", _speedMultiplier);
     v("_multiplyingDuration", _multiplyingDuration);
+}
+
+void Spark::VisitNeeds(ember::SceneNeeds& n) const {
+    NeedOnObject<ember::Collider>(n, *this, "to be picked up");
 }
 
 void Spark::Start() {

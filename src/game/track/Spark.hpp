@@ -37,6 +37,7 @@ public:
     };
 
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     bool IsActivated() const { return _isActivated; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/ui/ShowNHideOpacity.hpp"
 
@@ -12,6 +13,10 @@ namespace emberlane {
 void FinishCounter::VisitFields(ember::FieldVisitor& v) {
     v("_hider", _hider);
     v("_text", _text);
+}
+
+void FinishCounter::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_text", _text);
 }
 
 void FinishCounter::SetNumber(int count) {

@@ -14,6 +14,7 @@ class FinishCounter final : public ember::Component {
     EMBER_COMPONENT(FinishCounter)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void SetNumber(int count);
 

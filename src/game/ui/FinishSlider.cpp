@@ -3,6 +3,7 @@
 #include "engine/math/MathUtil.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace emberlane {
@@ -11,6 +12,12 @@ void FinishSlider::VisitFields(ember::FieldVisitor& v) {
     v("_start", _start);
     v("_end", _end);
     v("_arrow", _arrow);
+}
+
+void FinishSlider::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_start", _start);
+    n.Reference("_end", _end);
+    n.Reference("_arrow", _arrow);
 }
 
 void FinishSlider::SetArrow(float percent) {

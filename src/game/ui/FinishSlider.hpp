@@ -12,6 +12,7 @@ class FinishSlider final : public ember::Component {
     EMBER_COMPONENT(FinishSlider)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // The arrow at start + p * (end - start) on the canvas, p = percent clamped to 0..1.
     void SetArrow(float percent);

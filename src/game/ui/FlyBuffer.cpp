@@ -4,6 +4,7 @@
 #include "engine/camera/Camera.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "game/ui/Bumper.hpp"
 #include "game/ui/FlyingObject.hpp"
@@ -15,6 +16,12 @@ void FlyBuffer::VisitFields(ember::FieldVisitor& v) {
     v("_flyingObjects", _flyingObjects);
     v("_bumperBar", _bumperBar);
     v("_timeBetweenSend", _timeBetweenSend);
+}
+
+void FlyBuffer::VisitNeeds(ember::SceneNeeds& n) const {
+    // Coins asked for wait for an idle coin of the pool: with none they would wait for
+    // ever and never bring their money.
+    n.Rule(!_flyingObjects.empty(), "_flyingObjects", "names no coins, so no coin would ever fly or bring its money");
 }
 
 void FlyBuffer::Start() { _mainCamera = ember::Camera::Main(); }

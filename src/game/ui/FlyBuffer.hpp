@@ -27,6 +27,7 @@ class FlyBuffer final : public ember::Component {
     EMBER_COMPONENT(FlyBuffer)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // startPos: a screen point in canvas pixels when isScreenPoint, else a world point
     // seen by the main camera. isRemove: the coins take money at launch instead of

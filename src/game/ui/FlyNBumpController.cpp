@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/ui/Bumper.hpp"
 #include "game/ui/FlyBuffer.hpp"
 
@@ -11,6 +12,10 @@ void FlyNBumpController::VisitFields(ember::FieldVisitor& v) { v("_flyBuffer", _
 
 void FlyNBumpController::SendFlyObjects(ember::Vec3 startWorldPos, int count, bool isRemove, bool isScreenPoint) {
     if (FlyBuffer* b = _flyBuffer.Get()) b->SendFlyObjectsToCounter(startWorldPos, count, isRemove, isScreenPoint);
+}
+
+void FlyNBumpController::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_flyBuffer", _flyBuffer);
 }
 
 void FlyNBumpController::SetSendDelay(float time) {

@@ -12,6 +12,7 @@ class FlyNBumpController final : public ember::Component {
     EMBER_COMPONENT(FlyNBumpController)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void SendFlyObjects(ember::Vec3 startWorldPos, int count, bool isRemove, bool isScreenPoint);
     void SetSendDelay(float time);

@@ -4,6 +4,7 @@
 #include "engine/routines/Timeline.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/Messages.hpp"
 #include "game/ui/ScreenPoint.hpp"
@@ -23,6 +24,11 @@ constexpr float kPayoutWait = 0.5f;
 void MoneyCounter::VisitFields(ember::FieldVisitor& v) {
     v("_currentMoney", _currentMoney);
     v("_text", _text);
+}
+
+void MoneyCounter::VisitNeeds(ember::SceneNeeds& n) const {
+    n.Reference("_text", _text);
+    n.Singleton<UIManager>("to pay the money out at the finish");
 }
 
 void MoneyCounter::Start() {

@@ -18,6 +18,7 @@ class MoneyCounter final : public ember::Component {
     EMBER_COMPONENT(MoneyCounter)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     void AddMoney(int count);
     void SubstractMoney(int count);

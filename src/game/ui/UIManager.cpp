@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
 #include "game/ui/Bumper.hpp"
 #include "game/ui/FinishCounter.hpp"
@@ -20,6 +21,11 @@ void UIManager::VisitFields(ember::FieldVisitor& v) {
     v("_finishScreen", _finishScreen);
     v("_finishSlider", _finishSlider);
     v("_finishCounter", _finishCounter);
+}
+
+void UIManager::VisitNeeds(ember::SceneNeeds& n) const {
+    // A picked coin brings its money only by flying to the counter.
+    n.Reference("_flyingCoins", _flyingCoins);
 }
 
 void UIManager::Start() {

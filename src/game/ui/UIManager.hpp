@@ -18,6 +18,7 @@ class UIManager final : public MonoSingleton<UIManager> {
     EMBER_COMPONENT(UIManager)
 public:
     void VisitFields(ember::FieldVisitor& v) override;
+    void VisitNeeds(ember::SceneNeeds& n) const override;
 
     // One request of `count` coins from a point (a world point, or a canvas point when
     // isScreenPoint) to the current destination; isRemove takes money instead of adding.
