@@ -5,27 +5,9 @@
 #include "engine/reactive/Slot.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 namespace ember {
-
-class SubscriptionNode {
-public:
-    virtual ~SubscriptionNode() = default;
-    bool IsLive() const { return live_; }
-    void End() {
-        if (!live_) return;
-        live_ = false;
-        OnEnd();
-    }
-
-protected:
-    virtual void OnEnd() {}
-
-private:
-    bool live_ = true;
-};
 
 class Component;
 class SubscriptionBag;
@@ -33,14 +15,11 @@ class SubscriptionBag;
 class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::shared_ptr<SubscriptionNode> node) : node_(std::move(node)) {}
     // A handle to a slot's current generation; copies are plain copies.
     explicit Subscription(Slot& slot) : slot_(&slot), generation_(slot.generation) {}
     Subscription(const Subscription&) = default;
-    Subscription(Subscription&& o) noexcept
-        : node_(std::move(o.node_)), slot_(std::exchange(o.slot_, nullptr)), generation_(o.generation_) {}
+    Subscription(Subscription&& o) noexcept : slot_(std::exchange(o.slot_, nullptr)), generation_(o.generation_) {}
     Subscription& operator=(Subscription o) noexcept {
-        node_.swap(o.node_);
         std::swap(slot_, o.slot_);
         std::swap(generation_, o.generation_);
         return *this;
@@ -48,13 +27,9 @@ public:
     ~Subscription() = default;
 
     void Dispose() const {
-        if (node_) node_->End();
         if (slot_ && slot_->generation == generation_) slot_->host->EndSlot(*slot_);
     }
-    bool IsLive() const {
-        if (node_) return node_->IsLive();
-        return slot_ && slot_->generation == generation_;
-    }
+    bool IsLive() const { return slot_ && slot_->generation == generation_; }
 
     // Ties the subscription to an owner: the component (ended when it is destroyed,
     // not when its object is deactivated) or a bag (ended when the bag is cleared or
@@ -63,8 +38,7 @@ public:
     void AddTo(SubscriptionBag& bag) const;
 
 private:
-    std::shared_ptr<SubscriptionNode> node_; // routines
-    Slot* slot_ = nullptr;                   // handler lists, any other slot host
+    Slot* slot_ = nullptr; // handler lists, the routine runner, any other slot host
     uint32_t generation_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <new>
-#include <vector>
 
 namespace ember {
 
@@ -10,23 +9,16 @@ namespace {
 
 constexpr std::size_t kGranule = 64;
 constexpr std::size_t kClasses = 32; // blocks up to 2 KiB are recycled; larger ones use the heap
+constexpr std::align_val_t kAlign{kGranule};
 
-struct FreeLists {
-    std::array<std::vector<void*>, kClasses> lists;
-    // Room up front, so handing a block back never allocates in the middle of a level.
-    FreeLists() {
-        for (auto& l : lists) l.reserve(64);
-    }
-    ~FreeLists() {
-        for (auto& l : lists)
-            for (void* p : l) ::operator delete(p);
-    }
+// A free block holds the link to the next one, so giving a block back never allocates.
+struct FreeBlock {
+    FreeBlock* next;
 };
 
-FreeLists& Lists() {
-    static FreeLists lists;
-    return lists;
-}
+// Constant-initialised, so it is there before any static routine and after all of
+// them; blocks still on the lists at exit stay reachable from here.
+constinit std::array<FreeBlock*, kClasses> gFree{};
 
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
 
@@ -35,13 +27,11 @@ std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule;
 void* FramePool::Allocate(std::size_t size) {
     const std::size_t c = ClassOf(size);
     if (c == 0 || c >= kClasses) return ::operator new(size);
-    auto& list = Lists().lists[c];
-    if (!list.empty()) {
-        void* p = list.back();
-        list.pop_back();
-        return p;
+    if (FreeBlock* b = gFree[c]) {
+        gFree[c] = b->next;
+        return b;
     }
-    return ::operator new(c * kGranule);
+    return ::operator new(c * kGranule, kAlign);
 }
 
 void FramePool::Free(void* p, std::size_t size) noexcept {
@@ -51,12 +41,8 @@ void FramePool::Free(void* p, std::size_t size) noexcept {
         ::operator delete(p);
         return;
     }
-    auto& list = Lists().lists[c];
-    try {
-        list.push_back(p);
-    } catch (...) {
-        ::operator delete(p);
-    }
+    FreeBlock* b = ::new (p) FreeBlock{gFree[c]};
+    gFree[c] = b;
 }
 
 } // namespace ember

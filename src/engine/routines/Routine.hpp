@@ -15,6 +15,7 @@
 // (its `this`), and any object it takes by reference. Once one of them is destroyed
 // the whole chain ends, before the child can step on it. A started routine's own life
 // is its host's and its BoundTo's, as before.
+#include "engine/reactive/Slot.hpp"
 #include "engine/routines/CoroutineCompat.hpp"
 #include "engine/routines/FramePool.hpp"
 #include "engine/routines/Timeline.hpp"
@@ -33,7 +34,11 @@ struct Seconds {
 };
 
 namespace detail {
-struct RoutineState; // the scheduler's record of a started routine
+// The scheduler's frame number and game time, read by waits as they suspend.
+struct RoutineClock {
+    uint64_t frame = 0;
+    double time = 0;
+};
 } // namespace detail
 
 class [[nodiscard]] Routine {
@@ -41,15 +46,24 @@ public:
     struct promise_type;
     using Handle = coro::coroutine_handle<promise_type>;
 
-    struct WaitRequest {
-        enum class Kind { None, NextFrame, Seconds } kind = Kind::None;
-        float seconds = 0;
-    };
-
     struct promise_type {
-        detail::RoutineState* state = nullptr;    // shared by a routine and the ones it awaits
-        Handle continuation{};                      // the awaiting routine, if any
-        BoundTo writtenOn{};                        // see above: checked while it is a child
+        // The scheduler's record of a started routine lives in its root frame; the
+        // fields the frame's pass reads come first, next to the frame's own resume
+        // pointer, and the promise is kept small so a frame that waits a frame is two
+        // neighbouring cache lines.
+        Handle current{};                            // root: the innermost routine of the chain, resumed next
+        uint64_t dueFrame = 0;                       // root: steps from this frame on
+        promise_type* root = this;                   // the chain's root (itself until it is awaited)
+        const detail::RoutineClock* clock = nullptr; // root: the scheduler's clock
+        uint32_t listIndex = 0;                      // root: place in the scheduler's step list
+        bool timed = false;                          // root: a Seconds wait, checked once the frame is due
+        bool running = false;                        // root: a step of the chain is on the stack
+        bool ended = false;                          // root: ended; the frame goes once it is off the stack
+        bool watch = false;                          // root: something in the chain is bound to objects
+        float seconds = 0;                           // root: the Seconds wait
+        double waitStart = 0;                        // root: game time the Seconds wait began
+        Slot* slot = nullptr;                        // root: what its handles name
+        Handle continuation{};                       // the awaiting routine, if any
 
         promise_type() = default;
         // The coroutine's arguments, `*this` first for a member routine.
@@ -76,22 +90,53 @@ public:
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
-        struct WaitAwaiter {
-            promise_type* promise;
-            WaitRequest request;
+        // Every wait is written into the root's record as a due frame, so the pass
+        // tells a routine that waits from one that steps with one compare.
+        struct NextFrameAwaiter {
             bool await_ready() noexcept { return false; }
-            void await_suspend(Handle) noexcept;
+            void await_suspend(Handle h) noexcept {
+                promise_type& r = *h.promise().root;
+                r.dueFrame = r.clock->frame + 1;
+                r.timed = false;
+            }
             void await_resume() noexcept {}
         };
-        WaitAwaiter await_transform(NextFrame) { return {this, {WaitRequest::Kind::NextFrame, 0}}; }
-        WaitAwaiter await_transform(Seconds s) { return {this, {WaitRequest::Kind::Seconds, s.seconds}}; }
+        struct SecondsAwaiter {
+            float seconds;
+            bool await_ready() noexcept { return false; }
+            void await_suspend(Handle h) noexcept {
+                promise_type& r = *h.promise().root;
+                r.dueFrame = r.clock->frame + 1;
+                r.timed = true;
+                r.seconds = seconds;
+                r.waitStart = r.clock->time;
+            }
+            void await_resume() noexcept {}
+        };
+        NextFrameAwaiter await_transform(NextFrame) { return {}; }
+        SecondsAwaiter await_transform(Seconds s) { return {s.seconds}; }
 
         struct ChildAwaiter {
             Handle child;
             promise_type* owner = nullptr; // set when the awaiting frame owns the child
             bool await_ready() noexcept { return !child || child.done(); }
             // Runs the child's first step now; true (stay suspended) if it waits.
-            bool await_suspend(Handle parent) noexcept;
+            bool await_suspend(Handle parent) noexcept {
+                promise_type& cp = child.promise();
+                promise_type& r = *parent.promise().root;
+                cp.root = &r;
+                cp.continuation = parent;
+                if (cp.Bound()) r.watch = true;
+                r.current = child;
+                child.resume();
+                if (!child.done()) return true; // it waits: the scheduler resumes it, then us
+                // It ended the chain (its host went away, a bound object was destroyed):
+                // stay suspended so the scheduler ends the chain before the awaiting
+                // routine goes on.
+                if (!r.MayStep()) return true;
+                r.current = parent;
+                return false; // finished at once: carry on in the same step
+            }
             // A finished temporary child gives its frame back at once, so the next one
             // awaited in a sequence reuses that memory instead of taking more.
             void await_resume() noexcept {
@@ -105,17 +150,51 @@ public:
         ChildAwaiter await_transform(Routine& child) { return {child.handle_}; }
         ChildAwaiter await_transform(Routine&& child);
 
+        // On the root: not ended, and every object the chain is bound to still there
+        // (the root's binding, and each unfinished child's own objects).
+        bool MayStep() const { return !ended && (!watch || ChainAlive()); }
+        bool ChainAlive() const {
+            for (Handle h = current;; h = h.promise().continuation) {
+                const promise_type& p = h.promise();
+                if (&p == this) return p.BindingsAlive();
+                if (!h.done() && !p.BindingsAlive()) return false;
+            }
+        }
+
         ~promise_type() {
             if (pendingChild_) pendingChild_.destroy();
+            DropBindings();
+        }
+
+        bool Bound() const { return bindings_ != nullptr; }
+        bool BindingsAlive() const { return !bindings_ || bindings_->AllAlive(); }
+        BoundTo& Bindings() {
+            if (!bindings_) bindings_ = ::new (FramePool::Allocate(sizeof(BoundTo))) BoundTo();
+            return *bindings_;
+        }
+        // The root takes what it was started bound to in place of what it was written on.
+        void BindTo(BoundTo&& bound) {
+            if (bound.Empty()) DropBindings();
+            else Bindings() = std::move(bound);
+        }
+        void DropBindings() noexcept {
+            if (!bindings_) return;
+            bindings_->~BoundTo();
+            FramePool::Free(std::exchange(bindings_, nullptr), sizeof(BoundTo));
         }
 
     private:
         template <class T>
         void Note(T& arg) {
-            if constexpr (std::derived_from<std::remove_cv_t<T>, RefTarget>) (void)writtenOn.TryAdd(arg);
+            if constexpr (std::derived_from<std::remove_cv_t<T>, RefTarget>) (void)Bindings().TryAdd(arg);
         }
         // An awaited temporary routine lives as long as the awaiting frame.
         Handle pendingChild_{};
+        // What the routine was written on (see above), checked while it is a child. The
+        // root's list is replaced by what it was started bound to, checked every step.
+        // Kept beside the frame, from the same pool, and only when there is something
+        // to hold: most frames are bound to nothing.
+        BoundTo* bindings_ = nullptr;
     };
 
     Routine() = default;

@@ -2,7 +2,7 @@
 
 #include "engine/reactive/SubscriptionBag.hpp"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace ember {
 
@@ -12,132 +12,160 @@ namespace {
 constexpr double kWaitTolerance = 1e-5;
 } // namespace
 
-void Routine::promise_type::WaitAwaiter::await_suspend(Handle) noexcept {
-    detail::RoutineState* s = promise->state;
-    s->wait = request;
-    s->waitFrame = s->scheduler->Frame();
-    s->waitStart = s->scheduler->Time();
-}
-
-bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) noexcept {
-    auto& cp = child.promise();
-    detail::RoutineState* chain = parent.promise().state;
-    cp.state = chain;
-    cp.continuation = parent;
-    chain->current = child;
-    child.resume();
-    if (!child.done()) return true; // it waits: the scheduler resumes it, then us
-    // It ended the chain (its host went away, a bound object was destroyed): stay
-    // suspended so the scheduler ends the chain before the awaiting routine goes on.
-    if (!chain->MayStep()) return true;
-    chain->current = parent;
-    return false; // finished at once: carry on in the same step
-}
-
 RoutineScheduler::~RoutineScheduler() { EndAll(); }
 
+void RoutineScheduler::EndSlot(Slot& slot) { End(*static_cast<Record*>(slot.target)); }
+
 void RoutineScheduler::EndAll() {
-    auto all = std::move(routines_);
-    routines_.clear();
-    for (auto& r : all) {
-        r->End();
-        r->DestroyFrame();
+    // Ending runs the frames' destructors, which may start routines: those stay.
+    const std::size_t count = order_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Record* r = order_[i]) End(*r);
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Record* r = order_[i];
+        if (!r) continue;
+        order_[keep] = r;
+        r->listIndex = static_cast<uint32_t>(keep++);
     }
+    order_.resize(keep);
 }
 
-std::shared_ptr<detail::RoutineState> RoutineScheduler::Create(Routine routine, BoundTo bound) {
-    auto state = std::allocate_shared<detail::RoutineState>(FramePoolAllocator<detail::RoutineState>());
-    state->scheduler = this;
-    state->root = routine.Release();
-    state->bound = std::move(bound);
-    if (!state->root || !state->bound.AllAlive()) {
-        state->End();
-        state->DestroyFrame();
-        return state;
+RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo bound) {
+    Routine::Handle root = routine.Release();
+    if (!root) return nullptr;
+    if (!bound.AllAlive()) {
+        root.destroy();
+        return nullptr;
     }
-    state->root.promise().state = state.get();
-    state->current = state->root;
-    routines_.push_back(state);
-    return state;
+    Record& r = root.promise();
+    // What the root was written on is never checked; what it was started bound to is.
+    r.BindTo(std::move(bound));
+    r.watch = r.Bound();
+    r.current = root;
+    r.clock = &clock_;
+    r.listIndex = static_cast<uint32_t>(order_.size());
+    r.slot = &Slot::Take(*this);
+    r.slot->target = &r;
+    order_.push_back(&r);
+    return &r;
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
-    auto state = Create(std::move(routine), std::move(bound));
-    if (state->HasFrame()) Resume(*state);
-    return Subscription(state);
-}
-
-Subscription RoutineScheduler::Start(Routine routine, BoundTo bound, SubscriptionBag& host) {
-    auto state = Create(std::move(routine), std::move(bound));
-    Subscription s(state);
-    host.Add(s); // ends it at once if the bag is already disposed
-    if (state->HasFrame() && state->IsLive()) Resume(*state);
+    Record* r = Create(std::move(routine), std::move(bound));
+    if (!r) return {};
+    Subscription s = Subscription(*r->slot);
+    Resume(*r);
     return s;
 }
 
-void RoutineScheduler::Resume(detail::RoutineState& state) {
-    state.running = true;
-    state.wait = {};
-    state.current.resume();
-    // A routine that finished hands the step back to the one awaiting it, which goes
-    // on until it too waits or ends.
-    while (state.HasFrame() && state.MayStep() && state.current.done() && state.current.promise().continuation) {
-        state.current = state.current.promise().continuation;
-        state.current.resume();
-    }
-    state.running = false;
-    if (!state.HasFrame()) return;
-    if (state.root.done() || !state.MayStep()) {
-        state.End();
-        state.DestroyFrame();
-    }
+Subscription RoutineScheduler::Start(Routine routine, BoundTo bound, SubscriptionBag& host) {
+    Record* r = Create(std::move(routine), std::move(bound));
+    Subscription s = r ? Subscription(*r->slot) : Subscription();
+    host.Add(s); // ends it at once if the bag is already disposed
+    if (s.IsLive()) Resume(*r);
+    return s;
 }
 
-bool RoutineScheduler::Ready(const detail::RoutineState& s, uint64_t frame, double time) {
-    switch (s.wait.kind) {
-    case Routine::WaitRequest::Kind::None: return true;
-    case Routine::WaitRequest::Kind::NextFrame: return frame > s.waitFrame;
-    case Routine::WaitRequest::Kind::Seconds:
-        return frame > s.waitFrame && (time - s.waitStart) + kWaitTolerance >= s.wait.seconds;
+void RoutineScheduler::End(Record& r) {
+    if (r.ended) return;
+    MarkEnded(r);
+    // A routine that ends itself (or is ended by something it calls) is still on the
+    // stack: its frame goes when it next suspends.
+    if (!r.running) DestroyFrame(r);
+}
+
+void RoutineScheduler::MarkEnded(Record& r) {
+    r.ended = true;
+    r.slot->MarkEnded(); // handles read as ended from now on, even while it finishes its step
+}
+
+void RoutineScheduler::DestroyFrame(Record& r) {
+    if (r.listIndex < order_.size() && order_[r.listIndex] == &r) order_[r.listIndex] = nullptr;
+    Slot::GiveBack(*r.slot);
+    // Last: the frame's destructors may run any code, and the record goes with it.
+    Routine::Handle::from_promise(r).destroy();
+}
+
+void RoutineScheduler::Resume(Record& r) {
+    r.running = true;
+    r.current.resume();
+    AfterStep(r);
+}
+
+void RoutineScheduler::AfterStep(Record& r) {
+    for (;;) {
+        if (r.ended) break;
+        Routine::Handle c = r.current;
+        if (!c.done()) {
+            // It waits (the usual case), unless its step destroyed something it is bound to.
+            if (r.watch && !r.ChainAlive()) break;
+            r.running = false;
+            return;
+        }
+        // A routine that finished hands the step back to the one awaiting it, which goes
+        // on until it too waits or ends.
+        Routine::Handle up = c.promise().continuation;
+        if (!up) break; // the root finished
+        if (r.watch && !r.ChainAlive()) break;
+        r.current = up;
+        up.resume();
     }
-    return false;
+    r.running = false;
+    if (!r.ended) MarkEnded(r);
+    DestroyFrame(r);
 }
 
 void RoutineScheduler::Step(uint64_t frame, double time) {
-    frame_ = frame;
-    time_ = time;
+    clock_.frame = frame;
+    clock_.time = time;
     // One pass: step what is due and close the gaps that ended routines leave. Routines
     // started during this step have run their first step already and wait for a later
-    // frame, so a fixed count is enough; they are only ever appended, and nothing else
-    // takes records out of the list, so a plain pointer to the record stays good.
-    const std::size_t count = routines_.size();
+    // frame, so a fixed count is enough; they are only ever appended. A routine ended
+    // meanwhile (by a step, or by a handle) has left a null where it was listed.
+    const std::size_t count = order_.size();
     std::size_t keep = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        detail::RoutineState* s = routines_[i].get();
-        if (s->IsLive() && s->HasFrame()) {
-            if (!s->MayStep()) {
-                // A bound object is gone: end here, before the routine could touch it.
-                s->End();
-                s->DestroyFrame();
-            } else if (Ready(*s, frame, time)) {
-                Resume(*s);
+        Record* r = order_[i];
+        if (!r) continue;
+        if (r->watch && !r->ChainAlive()) {
+            // A bound object is gone: end here, before the routine could touch it.
+            End(*r);
+            continue;
+        }
+        if (frame >= r->dueFrame && (!r->timed || (time - r->waitStart) + kWaitTolerance >= r->seconds)) {
+            r->running = true;
+            r->current.resume();
+            if (r->ended || r->watch || r->current.done()) [[unlikely]] {
+                AfterStep(*r);
+                if (!order_[i]) continue; // it ended in this step
+            } else {
+                r->running = false; // waits again: the usual case, kept here without a call
             }
         }
-        if (s->IsLive() && s->HasFrame()) {
-            if (keep != i) routines_[keep] = std::move(routines_[i]);
-            ++keep;
+        if (keep != i) {
+            order_[keep] = r;
+            r->listIndex = static_cast<uint32_t>(keep);
         }
+        ++keep;
     }
-    const std::size_t size = routines_.size();
-    for (std::size_t i = count; i < size; ++i, ++keep)
-        if (keep != i) routines_[keep] = std::move(routines_[i]);
-    routines_.resize(keep);
+    const std::size_t size = order_.size();
+    for (std::size_t i = count; i < size; ++i) {
+        Record* r = order_[i];
+        if (!r) continue;
+        if (keep != i) {
+            order_[keep] = r;
+            r->listIndex = static_cast<uint32_t>(keep);
+        }
+        ++keep;
+    }
+    order_.resize(keep);
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) {
-        return s->IsLive() && s->HasFrame();
-    }));
+    std::size_t n = 0;
+    for (const Record* r : order_) n += (r && !r->ended) ? 1 : 0;
+    return n;
 }
 
 } // namespace ember

@@ -3,6 +3,12 @@
 // it is the shared runner (routines that outlive their starter); components and bags
 // host routines by keeping the Subscription that Start returns. Any routine may be
 // bound to the objects it acts on (see Timeline.hpp) and then ends with them.
+//
+// The record of a started routine lives in its root coroutine frame (see Routine.hpp);
+// the runner keeps a flat list of those frames in start order and one pass a frame
+// steps what is due and closes the gaps of what ended. Handles name the routine's slot
+// of the shared slot pool by its generation, so a handle to a routine that ended (whose
+// frame memory may hold another routine by now) reads as ended.
 #include "engine/reactive/Subscription.hpp"
 #include "engine/routines/Routine.hpp"
 #include "engine/routines/Timeline.hpp"
@@ -13,45 +19,9 @@
 
 namespace ember {
 
-class RoutineScheduler;
+class SubscriptionBag;
 
-namespace detail {
-struct RoutineState final : SubscriptionNode {
-    Routine::Handle root{};
-    Routine::Handle current{}; // the innermost routine of the chain, resumed next
-    Routine::WaitRequest wait{};
-    BoundTo bound{};
-    uint64_t waitFrame = 0;
-    double waitStart = 0;
-    bool running = false;
-    RoutineScheduler* scheduler = nullptr;
-
-    ~RoutineState() override { DestroyFrame(); }
-    void DestroyFrame() {
-        if (root) root.destroy();
-        root = {};
-        current = {};
-    }
-    bool HasFrame() const { return static_cast<bool>(root); }
-    // Live, every bound object still there, and every unfinished child's own objects
-    // too: the chain may take another step.
-    bool MayStep() const {
-        if (!IsLive() || !bound.AllAlive()) return false;
-        for (Routine::Handle h = current; h && h != root; h = h.promise().continuation)
-            if (!h.done() && !h.promise().writtenOn.AllAlive()) return false;
-        return true;
-    }
-
-protected:
-    void OnEnd() override {
-        // A routine that ends itself (or is ended by something it calls) is still on
-        // the stack: its frame goes when it next suspends.
-        if (!running) DestroyFrame();
-    }
-};
-} // namespace detail
-
-class RoutineScheduler {
+class RoutineScheduler final : private SlotHost {
 public:
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -70,27 +40,33 @@ public:
     // The frame has begun: routines started from now on (in trigger handlers, updates,
     // message handlers) wait from this frame, not from the last one stepped.
     void BeginFrame(uint64_t frame, double time) {
-        frame_ = frame;
-        time_ = time;
+        clock_.frame = frame;
+        clock_.time = time;
     }
     // One frame: resume every routine whose wait is over. `frame` and `time` are the
     // current frame's number and game time.
     void Step(uint64_t frame, double time);
 
-    uint64_t Frame() const { return frame_; }
-    double Time() const { return time_; }
+    uint64_t Frame() const { return clock_.frame; }
+    double Time() const { return clock_.time; }
     std::size_t ActiveCount() const;
     void EndAll();
 
 private:
-    friend struct Routine::promise_type;
-    void Resume(detail::RoutineState& state);
-    static bool Ready(const detail::RoutineState& state, uint64_t frame, double time);
-    std::shared_ptr<detail::RoutineState> Create(Routine routine, BoundTo bound);
+    using Record = Routine::promise_type;
 
-    std::vector<std::shared_ptr<detail::RoutineState>> routines_;
-    uint64_t frame_ = 0;
-    double time_ = 0;
+    void EndSlot(Slot& slot) override;
+    Record* Create(Routine routine, BoundTo bound);
+    void Resume(Record& r);
+    // The rest of a step once the chain's innermost routine has returned.
+    void AfterStep(Record& r);
+    // Ends a routine: its frame goes now, or once its step is off the stack.
+    void End(Record& r);
+    void MarkEnded(Record& r);
+    void DestroyFrame(Record& r);
+
+    std::vector<Record*> order_; // start order; null where a routine ended since the last pass
+    detail::RoutineClock clock_;
 };
 
 } // namespace ember

@@ -12,8 +12,8 @@
 // the routine never starts. The list is a fixed small array: binding allocates nothing.
 #include "engine/scene/Ref.hpp"
 
-#include <array>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace ember {
@@ -22,12 +22,33 @@ class BoundTo {
 public:
     static constexpr std::size_t kCapacity = 4;
 
-    BoundTo() = default;
+    BoundTo() noexcept {}
     template <class... Targets>
         requires(sizeof...(Targets) <= kCapacity)
     BoundTo(const Targets&... targets) { // NOLINT: implicit so that `BoundTo{a, b}` reads naturally
         (Add(targets), ...);
     }
+    // Only the bound entries are built, copied and destroyed: every routine frame holds
+    // one of these, and most hold nothing.
+    BoundTo(const BoundTo& o) {
+        for (std::size_t i = 0; i < o.count_; ++i) Push(o.slots_[i].ref);
+    }
+    BoundTo(BoundTo&& o) noexcept { Take(o); }
+    BoundTo& operator=(const BoundTo& o) {
+        if (this != &o) {
+            Clear();
+            for (std::size_t i = 0; i < o.count_; ++i) Push(o.slots_[i].ref);
+        }
+        return *this;
+    }
+    BoundTo& operator=(BoundTo&& o) noexcept {
+        if (this != &o) {
+            Clear();
+            Take(o);
+        }
+        return *this;
+    }
+    ~BoundTo() { Clear(); }
 
     std::size_t Count() const { return count_; }
     // Adds one more while there is room; false when full.
@@ -40,25 +61,41 @@ public:
     // True while every bound object still exists (and always when nothing is bound).
     bool AllAlive() const {
         for (std::size_t i = 0; i < count_; ++i)
-            if (!targets_[i]) return false;
+            if (!slots_[i].ref) return false;
         return true;
     }
 
 private:
-    void Add(const RefTarget& t) { Push(Ref<const RefTarget>(&t)); }
+    using Target = Ref<const RefTarget>;
+    union Slot {
+        Slot() noexcept {}
+        ~Slot() {}
+        Target ref;
+    };
+
+    void Add(const RefTarget& t) { Push(Target(&t)); }
     template <class T>
     void Add(const T* t) {
-        Push(Ref<const RefTarget>(static_cast<const RefTarget*>(t)));
+        Push(Target(static_cast<const RefTarget*>(t)));
     }
     template <class T>
     void Add(const Ref<T>& r) {
-        Push(Ref<const RefTarget>(static_cast<const RefTarget*>(r.Get())));
+        Push(Target(static_cast<const RefTarget*>(r.Get())));
     }
     // An empty Ref stays empty, so a binding to something already gone reads as ended.
-    void Push(Ref<const RefTarget> r) { targets_[count_++] = std::move(r); }
+    void Push(Target r) { ::new (static_cast<void*>(&slots_[count_++].ref)) Target(std::move(r)); }
+    void Take(BoundTo& o) noexcept {
+        for (std::size_t i = 0; i < o.count_; ++i)
+            ::new (static_cast<void*>(&slots_[i].ref)) Target(std::move(o.slots_[i].ref));
+        count_ = o.count_;
+        o.Clear();
+    }
+    void Clear() noexcept {
+        while (count_ > 0) slots_[--count_].ref.~Target();
+    }
 
-    std::array<Ref<const RefTarget>, kCapacity> targets_{};
-    std::size_t count_ = 0;
+    std::size_t count_ = 0; // first: the scheduler reads it on every step
+    Slot slots_[kCapacity];
 };
 
 } // namespace ember
