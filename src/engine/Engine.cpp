@@ -6,12 +6,8 @@
 
 namespace ember {
 
-namespace {
-Engine* gCurrent = nullptr;
-}
-
-Engine::Engine(EngineServices services, uint64_t seed) : services_(services), random_(seed), previous_(gCurrent) {
-    gCurrent = this;
+Engine::Engine(EngineServices services, uint64_t seed) : services_(services), random_(seed), previous_(current_) {
+    current_ = this;
 }
 
 struct Engine::StagedLoad {
@@ -26,15 +22,8 @@ Engine::~Engine() {
     scene_.Replace({}, {}, -1, {});
     stagedLoad_.reset();
     routines_.EndAll();
-    gCurrent = previous_;
+    current_ = previous_;
 }
-
-Engine& Engine::Current() {
-    assert(gCurrent && "no engine is running");
-    return *gCurrent;
-}
-
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
 void Engine::Frame(float dt) {
     ++busy_;

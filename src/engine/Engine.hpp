@@ -22,6 +22,7 @@
 #include "engine/scene/BuildList.hpp"
 #include "engine/scene/Scene.hpp"
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static bool HasCurrent();
+    // Inline: components ask for it many times a frame.
+    static Engine& Current() {
+        assert(current_ && "no engine is running");
+        return *current_;
+    }
+    static bool HasCurrent() { return current_ != nullptr; }
 
     // One frame of dt seconds of game time.
     void Frame(float dt);
@@ -121,6 +126,7 @@ private:
     std::function<void()> postInputHook_;
     std::function<void(const Scene&)> sceneLoadObserver_;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
     // Declared last: destroyed first, so components end their subscriptions while the
     // bus, runner and streams still exist.
     Scene scene_;

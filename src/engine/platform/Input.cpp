@@ -32,12 +32,19 @@ void InputFrames::Advance() {
     moved_ = false;
     keys_.fill(false);
     bool appliedAny = false;
-    while (!pending_.empty()) {
-        const InputEvent& event = pending_.front();
+    while (head_ < pending_.size()) {
+        const InputEvent& event = pending_[head_];
         if (event.nextFrame && appliedAny) break;
         if (!TryApply(event)) break;
-        pending_.pop_front();
+        ++head_;
         appliedAny = true;
+    }
+    if (head_ == pending_.size()) {
+        pending_.clear();
+        head_ = 0;
+    } else if (head_ >= 64 && head_ * 2 >= pending_.size()) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
     }
 }
 

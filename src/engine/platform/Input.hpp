@@ -21,9 +21,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ember {
 
@@ -71,7 +71,7 @@ public:
     void Queue(const InputEvent& event) { pending_.push_back(event); }
     // Starts a new frame and applies queued events until one has to wait.
     void Advance();
-    bool HasPending() const { return !pending_.empty(); }
+    bool HasPending() const { return head_ < pending_.size(); }
 
     const PointerState& Pointer() const { return pointer_; }
     bool KeyDown(Key key) const { return keys_[static_cast<std::size_t>(key)]; }
@@ -80,7 +80,11 @@ private:
     bool TryApply(const InputEvent& event);
     bool TryMove(const InputEvent& event);
 
-    std::deque<InputEvent> pending_;
+    // A queue that allocates nothing once it has grown (a deque takes and frees a block
+    // every few events): events from head_ on wait; the applied ones before it are
+    // dropped when the queue empties, or when they are most of it.
+    std::vector<InputEvent> pending_;
+    std::size_t head_ = 0;
     PointerState pointer_;
     std::array<bool, kKeyCount> keys_{};
     bool moved_ = false;  // a held pointer moved this frame

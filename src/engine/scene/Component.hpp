@@ -18,11 +18,18 @@
 // Inside a component class: names it for scene files, the trace and lookups, and tells
 // the frame loop which of Start, Update and LateUpdate the class (or a base between it
 // and Component) overrides, so components without them are never visited. A class
-// derived from a component class declares this again.
+// derived from a component class declares this again. It also gives the class a tag
+// of its own, so a lookup of a final class compares tags instead of casting.
 #define EMBER_COMPONENT(ClassName)                                                   \
 public:                                                                              \
     static constexpr std::string_view kTypeName = #ClassName;                        \
     std::string_view TypeName() const override { return kTypeName; }                 \
+    using EmberComponentClass = ClassName;                                           \
+    static const void* ClassTag() {                                                  \
+        static const char tag = 0;                                                   \
+        return &tag;                                                                 \
+    }                                                                                \
+    const void* DynamicClassTag() const override { return ClassTag(); }              \
     std::uint8_t FrameHooks() const override {                                       \
         using Hook = void (::ember::Component::*)();                                 \
         return static_cast<std::uint8_t>(                                            \
@@ -56,6 +63,8 @@ public:
     static constexpr std::uint8_t kStartHook = 1, kUpdateHook = 2, kLateHook = 4;
     // Which frame calls the class overrides (EMBER_COMPONENT answers it).
     virtual std::uint8_t FrameHooks() const { return kStartHook | kUpdateHook | kLateHook; }
+    // The tag of the most derived class that declares EMBER_COMPONENT.
+    virtual const void* DynamicClassTag() const { return nullptr; }
     std::string Describe() const override;
     // The serialized fields, in declaration order. Components without any skip it.
     virtual void VisitFields(FieldVisitor&) {}
@@ -120,5 +129,19 @@ private:
     SubscriptionBag owned_;
     SubscriptionBag routines_;
 };
+
+// The component as a T, or null: what dynamic_cast answers. A final class that declares
+// EMBER_COMPONENT itself has no other class under it, so its tag alone tells; lookups
+// run every frame and a dynamic_cast walks the class tree and compares type names.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_final_v<T> && requires { typename T::EmberComponentClass; }) {
+        if constexpr (std::is_same_v<typename T::EmberComponentClass, T>)
+            return c->DynamicClassTag() == T::ClassTag() ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 } // namespace ember

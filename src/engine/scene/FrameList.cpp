@@ -36,10 +36,4 @@ void FrameList::Sweep() {
     ++shifts_;
 }
 
-void FrameList::ObjectFacts(Component& c, std::size_t& componentCount, bool& destroyPending) {
-    const GameObject& o = c.Object();
-    componentCount = o.Components().size();
-    destroyPending = o.IsDestroyPending();
-}
-
 } // namespace ember

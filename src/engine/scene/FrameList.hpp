@@ -47,8 +47,14 @@ private:
             entries_.begin());
     }
     void Sweep();
-    // Reads what the walk needs of an entry's object without this header knowing it.
-    static void ObjectFacts(Component& c, std::size_t& componentCount, bool& destroyPending);
+    // How many of the entry's object's components the walk may visit: those it had when
+    // the walk reached it, none once its destruction is pending. A template so that it
+    // is compiled, and inlined, where the walk is used and GameObject is known.
+    template <class C>
+    static std::size_t VisitLimit(const C& c) {
+        const auto& o = c.Object();
+        return o.IsDestroyPending() ? 0 : o.Components().size();
+    }
 
     std::vector<Entry> entries_; // ascending key
     std::size_t holes_ = 0;
@@ -60,29 +66,33 @@ private:
 template <class Fn>
 void FrameList::Walk(uint32_t lastObject, Fn&& fn) {
     ++walking_;
-    uint32_t object = 0;      // order numbers start at 1
-    std::size_t limit = 0;    // components of that object when the walk reached it
-    bool skip = false;
-    for (std::size_t i = 0; i < entries_.size();) {
-        const Entry e = entries_[i];
-        if (!e.c) {
-            ++i;
-            continue;
-        }
-        const auto order = static_cast<uint32_t>(e.key >> 32);
+    uint32_t object = 0;   // order numbers start at 1
+    std::size_t limit = 0; // VisitLimit of that object when the walk reached it
+    // Entries move, and the list grows or shrinks, only when shifts_ rises: until then
+    // the walk keeps its own view of the array.
+    uint32_t shifts = shifts_;
+    const Entry* e = entries_.data();
+    const Entry* end = e + entries_.size();
+    while (e != end) {
+        Component* const c = e->c;
+        const uint64_t key = e->key;
+        ++e;
+        if (!c) continue;
+        const auto order = static_cast<uint32_t>(key >> 32);
         if (order > lastObject) break;
         if (order != object) {
             object = order;
-            ObjectFacts(*e.c, limit, skip);
+            limit = VisitLimit(*c);
         }
-        if (skip || (e.key & 0xffffffffu) >= limit) {
-            ++i;
-            continue;
+        if ((key & 0xffffffffu) >= limit) continue;
+        fn(*c);
+        if (shifts != shifts_) {
+            // Entries moved: find the place after this one again.
+            shifts = shifts_;
+            const Entry* data = entries_.data();
+            e = data + UpperBound(key);
+            end = data + entries_.size();
         }
-        const uint32_t shifts = shifts_;
-        fn(*e.c);
-        // Entries moved: find the place after this one again.
-        i = shifts == shifts_ ? i + 1 : UpperBound(e.key);
     }
     if (--walking_ == 0 && holes_ > 0) Sweep();
 }

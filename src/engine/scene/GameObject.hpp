@@ -52,7 +52,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) return t;
         return nullptr;
     }
     template <class T>

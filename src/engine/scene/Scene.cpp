@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 namespace ember {
 
@@ -81,8 +82,9 @@ void Scene::Destroy(GameObject& object) {
 
 void Scene::DestroyTree(GameObject& object) {
     // Children first, so a parent's components never see half-gone children.
-    auto children = object.GetTransform().Children();
-    for (Transform* c : children) DestroyTree(c->Object());
+    const std::size_t base = PushChildren(object);
+    for (std::size_t i = base, end = childStack_.size(); i < end; ++i) DestroyTree(childStack_[i]->Object());
+    childStack_.resize(base);
     if (object.IsAlive()) object.Kill();
     if (Transform* p = object.GetTransform().Parent()) std::erase(p->children_, &object.GetTransform());
     object.GetTransform().parent_ = nullptr;
@@ -118,9 +120,17 @@ std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
 void Scene::NotifyActivation(GameObject& root) {
     const bool now = root.ActiveInHierarchy();
     if (now != root.wasActiveInHierarchy_) root.HierarchyActiveChanged(now);
-    auto children = root.GetTransform().Children();
-    for (Transform* c : children)
-        if (c->Object().adopted_) NotifyActivation(c->Object());
+    const std::size_t base = PushChildren(root);
+    for (std::size_t i = base, end = childStack_.size(); i < end; ++i)
+        if (childStack_[i]->Object().adopted_) NotifyActivation(childStack_[i]->Object());
+    childStack_.resize(base);
+}
+
+std::size_t Scene::PushChildren(GameObject& parent) {
+    const std::size_t base = childStack_.size();
+    const auto& children = parent.GetTransform().Children();
+    childStack_.insert(childStack_.end(), children.begin(), children.end());
+    return base;
 }
 
 void Scene::TakeIn(GameObject& object) {
@@ -160,15 +170,19 @@ void Scene::RunStarts() {
     });
 }
 
+// A listed component is alive and enabled on an active object (Track takes it out the
+// moment it is not); it may still wait for its Start.
 void Scene::RunUpdates() {
     updates_.Walk(LastOrder(), [](Component& c) {
-        if (c.IsAlive() && c.enabled_ && c.started_) c.Update();
+        assert(c.IsAlive() && c.enabled_);
+        if (c.started_) c.Update();
     });
 }
 
 void Scene::RunLateUpdates() {
     lates_.Walk(LastOrder(), [](Component& c) {
-        if (c.IsAlive() && c.enabled_ && c.started_) c.LateUpdate();
+        assert(c.IsAlive() && c.enabled_);
+        if (c.started_) c.LateUpdate();
     });
 }
 

@@ -51,7 +51,7 @@ public:
         for (auto& o : objects_) {
             if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
             for (auto& c : o->Components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->Enabled() && c->IsAlive()) return t;
+                if (auto* t = ComponentCast<T>(c.get()); t && c->Enabled() && c->IsAlive()) return t;
         }
         return nullptr;
     }
@@ -61,7 +61,7 @@ public:
         for (auto& o : objects_) {
             if (o->IsDestroyPending() || (!includeInactive && !o->ActiveInHierarchy())) continue;
             for (auto& c : o->Components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) out.push_back(t);
         }
         return out;
     }
@@ -104,6 +104,11 @@ private:
     // Puts the component in or out of each frame list as its state asks.
     void Track(Component& c);
     void TrackTree(GameObject& root);
+    // Puts the parent's children, as they are now, on top of childStack_ and returns
+    // where they start. Handlers called on one child may reparent or add children; the
+    // walks that call them go over this copy, which allocates nothing once it has grown.
+    // Nested walks stack above it and take their part off before returning.
+    std::size_t PushChildren(GameObject& parent);
     uint32_t LastOrder() const { return nextOrder_ - 1; }
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -112,6 +117,7 @@ private:
     FrameList updates_{2};
     FrameList lates_{4};
     std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Transform*> childStack_;
     std::string name_;
     int buildIndex_ = -1;
     SceneLook look_;

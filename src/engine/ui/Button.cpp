@@ -2,10 +2,14 @@
 
 #include "engine/Engine.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/ui/PointerTargets.hpp"
 
 namespace ember {
 
 EMBER_REGISTER_COMPONENT(Button);
+
+void Button::OnJoinScene() { PointerTargets::Join(*this, PointerTargets::Kind::Button); }
+void Button::OnLeaveScene() { PointerTargets::Leave(*this); }
 
 namespace {
 

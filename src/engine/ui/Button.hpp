@@ -43,6 +43,8 @@ public:
 
 protected:
     void OnDisable() override { pressed_ = false; }
+    void OnJoinScene() override;
+    void OnLeaveScene() override;
 
 private:
     friend class UiPointer;

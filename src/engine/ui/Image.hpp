@@ -25,6 +25,10 @@ public:
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }
     void SetAlpha(float alpha) { color.a = alpha; }
+
+protected:
+    void OnJoinScene() override;
+    void OnLeaveScene() override;
 };
 
 } // namespace ember

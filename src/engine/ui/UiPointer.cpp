@@ -4,6 +4,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/PointerTargets.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -13,11 +14,15 @@ namespace ember {
 
 namespace {
 
-bool TakesPointer(const Component& c) {
+bool TakesPointer(const PointerTargets::Entry& e) {
+    const Component& c = *e.element;
     if (!c.Enabled() || !c.IsAlive()) return false;
-    if (auto* image = dynamic_cast<const Image*>(&c)) return image->raycastTarget;
-    if (auto* text = dynamic_cast<const Text*>(&c)) return text->raycastTarget;
-    return dynamic_cast<const Button*>(&c) != nullptr;
+    switch (e.kind) {
+    case PointerTargets::Kind::Image: return static_cast<const Image&>(c).raycastTarget;
+    case PointerTargets::Kind::Text: return static_cast<const Text&>(c).raycastTarget;
+    case PointerTargets::Kind::Button: return true;
+    }
+    return false;
 }
 
 // The button a hit on `element`'s object reaches: the nearest enabled one on it or
@@ -36,30 +41,33 @@ Component* UiPointer::HitAt(const Scene& scene, float viewportX, float viewportY
     Component* best = nullptr;
     int32_t bestOrder = INT32_MIN;
     // Later objects draw over earlier ones, so among equal canvases the last hit wins.
-    for (const auto& o : scene.Objects()) {
-        if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
-        const RectTransform* rt = nullptr;
-        for (const auto& c : o->Components()) {
-            if (!TakesPointer(*c)) continue;
-            if (!rt) rt = o->GetComponent<RectTransform>();
-            if (!rt) break;
-            const Canvas* canvas = Canvas::Of(*o);
-            if (!canvas || !canvas->Enabled()) break;
-            if (canvas->sortOrder < bestOrder) break;
-            const Vec2 p = canvas->ViewportToCanvas(viewportX, viewportY);
-            if (!rt->ScreenRect().Contains(p.x, p.y)) break;
-            best = c.get();
-            bestOrder = canvas->sortOrder;
-            break;
+    // On each object only its first element that takes the pointer is tested.
+    const GameObject* done = nullptr;
+    for (const PointerTargets::Entry& e : PointerTargets::Of(scene)) {
+        const GameObject& o = e.element->Object();
+        if (&o == done) continue;
+        if (o.IsDestroyPending() || !o.ActiveInHierarchy()) {
+            done = &o;
+            continue;
         }
+        if (!TakesPointer(e)) continue;
+        done = &o;
+        const RectTransform* rt = o.GetComponent<RectTransform>();
+        if (!rt) continue;
+        const Canvas* canvas = Canvas::Of(o);
+        if (!canvas || !canvas->Enabled()) continue;
+        if (canvas->sortOrder < bestOrder) continue;
+        const Vec2 p = canvas->ViewportToCanvas(viewportX, viewportY);
+        if (!rt->ScreenRect().Contains(p.x, p.y)) continue;
+        best = e.element;
+        bestOrder = canvas->sortOrder;
     }
     return best;
 }
 
 void UiPointer::ReleaseAll(Scene& scene) {
-    for (const auto& o : scene.Objects())
-        for (const auto& c : o->Components())
-            if (auto* b = dynamic_cast<Button*>(c.get()); b) b->pressed_ = false;
+    for (const PointerTargets::Entry& e : PointerTargets::Of(scene))
+        if (e.kind == PointerTargets::Kind::Button) static_cast<Button*>(e.element)->pressed_ = false;
 }
 
 Button* UiPointer::Process(Scene& scene, const PointerState& pointer) {

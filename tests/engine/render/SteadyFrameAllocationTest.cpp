@@ -2,6 +2,7 @@
 // brain, material lookups, pointer hit tests) allocates nothing once warmed up.
 #include "engine/animation/Animator.hpp"
 #include "engine/camera/CameraBrain.hpp"
+#include "engine/platform/Input.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
@@ -53,6 +54,31 @@ TEST(SteadyFrameAllocationTest, VisibleStateStepsAllocateNothingAfterWarmUp) {
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_GT(fx.ParticleCount(), 0u);
     ember::MaterialLibrary::Global().Clear();
+}
+
+// Switching a parent with children off and on, and a stream of taps through the input
+// queue, allocate nothing once the first rounds have grown what they use.
+TEST(SteadyFrameAllocationTest, ActivationAndTapsAllocateNothingAfterWarmUp) {
+    ember::test::TestEngine t;
+    t.LoadScene(R"({"objects": [
+      {"name": "Group", "children": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}]}]}
+    ]})");
+    ember::GameObject& group = t.Object("Group");
+    ember::ManualInput input;
+    auto round = [&](int i) {
+        group.SetActive(i % 2 != 0);
+        input.Press(0.5f, 0.5f);
+        input.Release();
+        input.Sample(0);
+        input.Sample(0); // the release waits a frame for its press
+        t.Frames(1);
+    };
+    for (int i = 0; i < 4; ++i) round(i);
+    ember::test::AllocationScope scope;
+    for (int i = 4; i < 200; ++i) round(i);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(t.Object("Group/B/C").ActiveInHierarchy());
+    EXPECT_FALSE(input.Pointer().held);
 }
 
 } // namespace
