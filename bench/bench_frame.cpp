@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kLevelFrames = 2000; // the golden run: 40 s of game time
+
 void BM_TestLevelFrame(benchmark::State& state) {
     ember::MemorySettingsStore settings;
     ember::Log log;
@@ -23,7 +25,11 @@ void BM_TestLevelFrame(benchmark::State& state) {
         return;
     }
     ember::Engine& engine = session.Engine();
-    // Into the run: past the start tap and the first lanterns.
+    // Warm-up: the whole level played once, so every first (the first pickup, hop,
+    // rage, flying coin) has grown the pools and lists it needs; then the level again
+    // from its start, into the run: past the start tap and the first lanterns.
+    for (int i = 0; i < kLevelFrames; ++i) engine.Frame(0.02f);
+    session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json");
     for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
     const std::size_t before = ember::test::AllocationsSoFar();
     std::size_t frames = 0;
