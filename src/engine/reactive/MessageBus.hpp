@@ -11,50 +11,47 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <type_traits>
-#include <vector>
 
 namespace ember {
 
 class MessageBus {
 public:
+    MessageBus() = default;
+    MessageBus(const MessageBus&) = delete;
+    MessageBus& operator=(const MessageBus&) = delete;
+
     template <class M>
     Stream<const M&> Receive() {
-        SignalCore* core = cores_[kTypeId<M>];
-        if (!core) core = &OpenChannel<M>();
-        return Stream<const M&>(*core);
+        return Stream<const M&>(channels_[kTypeId<M>]);
     }
 
     template <class M>
     void Publish(const M& message) {
         static_assert(std::is_base_of_v<Message, M>, "only messages travel on the bus");
         static_assert(std::is_final_v<M>, "message classes are final: delivery is by exact class");
-        if (observer_) observer_(message);
-        // One load from the table; a class nobody ever received has nobody to reach.
-        if (SignalCore* core = cores_[kTypeId<M>]) Signal<const M&>::EmitOn(*core, message);
+        if (observed_) [[unlikely]] Observe(message);
+        // The channel is part of the bus: no load, no test to find it.
+        Signal<const M&>::EmitOn(channels_[kTypeId<M>], message);
     }
 
     // Sees every message before its receivers do; the trace hangs here.
-    void SetObserver(std::function<void(const Message&)> observer) { observer_ = std::move(observer); }
+    void SetObserver(std::function<void(const Message&)> observer) {
+        observer_ = std::move(observer);
+        observed_ = static_cast<bool>(observer_);
+    }
 
 private:
-    struct ChannelBase {
-        virtual ~ChannelBase() = default;
-    };
-    template <class M>
-    struct Channel final : ChannelBase {
-        Signal<const M&> signal;
-    };
+    // Out of line: a publish nobody observes carries none of the call's set-up.
+    [[gnu::noinline]] void Observe(const Message& message) { observer_(message); }
 
-    // Room for every message class of the game many times over; the table is part of
-    // the bus so a publish finds its channel without a bounds test.
-    static constexpr std::size_t kMaxClasses = 64;
+    // Room for every message class of the game several times over.
+    static constexpr std::size_t kMaxClasses = 32;
 
     static std::size_t NextTypeId() {
         static std::size_t next = 0;
         if (next == kMaxClasses) {
-            std::fputs("MessageBus: more than 64 message classes; raise kMaxClasses\n", stderr);
+            std::fputs("MessageBus: more than 32 message classes; raise kMaxClasses\n", stderr);
             std::abort();
         }
         return next++;
@@ -63,18 +60,12 @@ private:
     // function-local static's guard.
     template <class M>
     static inline const std::size_t kTypeId = NextTypeId();
-    template <class M>
-    SignalCore& OpenChannel() {
-        auto channel = std::make_unique<Channel<M>>();
-        SignalCore& core = *channel->signal.core_;
-        channels_.push_back(std::move(channel));
-        cores_[kTypeId<M>] = &core;
-        return core;
-    }
 
-    std::vector<std::unique_ptr<ChannelBase>> channels_; // owns the channels, in the order they opened
-    std::array<SignalCore*, kMaxClasses> cores_{};       // what a publish walks, by class
+    // One handler list per message class, by number. They go with the bus, which no
+    // handler destroys while it delivers.
+    std::array<SignalCore, kMaxClasses> channels_;
     std::function<void(const Message&)> observer_;
+    bool observed_ = false; // observer_ is set
 };
 
 } // namespace ember

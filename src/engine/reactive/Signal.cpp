@@ -20,6 +20,15 @@ void SignalCore::Retire() {
     if (depth == 0) Settle();
 }
 
+SignalCore::~SignalCore() {
+    for (Slot* s : order) {
+        if (!s->live) continue;
+        s->MarkEnded();
+        ++dead;
+    }
+    if (dead > 0) Compact();
+}
+
 void SignalCore::Compact() {
     ++depth;
     while (dead > 0) {

@@ -32,12 +32,17 @@ template <class Filter, class... Args>
 class FilteredStream;
 
 // The part of a signal an emission walks and a handle ends slots on; the same for
-// every signature, the callables' types are known only to the signal.
-class SignalCore final : public SlotHost {
+// every signature, the callables' types are known only to the signal. A signal keeps
+// it on the heap, so that a handler may destroy the signal while the walk goes on.
+// One cache line each, so that the bus finds a channel by a shift of its number.
+class alignas(64) SignalCore final : public SlotHost {
 public:
     SignalCore() = default;
     SignalCore(const SignalCore&) = delete;
     SignalCore& operator=(const SignalCore&) = delete;
+    // For a core that lives in its owner (the bus's channels), never while an emission
+    // walks it: ends every handler. A signal's own core goes through Retire instead.
+    ~SignalCore();
 
     void EndSlot(Slot& s) override {
         s.MarkEnded();
@@ -73,7 +78,6 @@ public:
     void Settle();
 
 private:
-    ~SignalCore() = default;
     void Unlink(Slot& s);
     // Destroys the callable (its captures may end or add handlers: they are marked and
     // wait for the next round) and gives the slot back to the pool.

@@ -220,6 +220,27 @@ TEST_F(BusTest, AnEmissionGoesOnInTheRightOrderWhenANestedOneEndsAHandler) {
     EXPECT_THAT(log, ::testing::ElementsAre("first:START_GAME", "third:START_GAME", "fourth:START_GAME"));
 }
 
+TEST(BusLifetimeTest, SubscriptionsOutlivingTheBusReadAsEndedAndEndNothing) {
+    // The channels go with the bus; the handles of its subscriptions stay safe to use,
+    // and their slots, taken again by another bus, are not theirs any more.
+    std::vector<std::string> log;
+    std::vector<ember::Subscription> old;
+    {
+        ember::MessageBus gone;
+        old.push_back(gone.Receive<GameMessage>().Subscribe([&](const GameMessage&) { log.push_back("gone"); }));
+        old.push_back(gone.Receive<FireMessage>().Subscribe([&](const FireMessage&) { log.push_back("gone"); }));
+    }
+    ember::MessageBus bus;
+    const ember::Subscription mine = bus.Receive<GameMessage>().Subscribe([&](const GameMessage&) { log.push_back("mine"); });
+    for (const auto& s : old) {
+        EXPECT_FALSE(s.IsLive());
+        s.Dispose();
+    }
+    EXPECT_TRUE(mine.IsLive());
+    bus.Publish(GameMessage(nullptr, GameMessage::Type::START_GAME));
+    EXPECT_THAT(log, ::testing::ElementsAre("mine"));
+}
+
 TEST(PayloadTest, AnObjectReadAfterItsTargetWasDestroyedIsEmpty) {
     auto value = std::make_unique<ember::ReactiveFloat>(1.0f);
     const Payload p = Payload::Object(*value);

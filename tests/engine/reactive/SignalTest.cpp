@@ -150,7 +150,9 @@ TEST(SignalTest, AHandlerThatDestroysItsSignalAndSubscribesElsewhereIsNotFollowe
         heard.push_back("first " + std::to_string(v));
         signal.reset();
         for (int i = 0; i < 70; ++i) // more than one chunk of the pool
-            newcomers.push_back(other.Subscribe([&heard, i](int w) { heard.push_back("newcomer " + std::to_string(i) + "@" + std::to_string(w)); }));
+            newcomers.push_back(other.Subscribe([&heard, i](int w) {
+                heard.push_back(std::string("newcomer ").append(std::to_string(i)).append("@").append(std::to_string(w)));
+            }));
     });
     std::vector<Subscription> later;
     for (int i = 0; i < 3; ++i) later.push_back(signal->Subscribe([&](int) { heard.push_back("later"); }));
