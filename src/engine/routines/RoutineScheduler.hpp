@@ -62,11 +62,13 @@ private:
     void AfterStep(Record& r);
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
+    bool Stepping(const Record& r) const;
     void MarkEnded(Record& r);
     void DestroyFrame(Record& r);
 
     std::vector<Record*> order_; // start order; null where a routine ended since the last pass
     detail::RoutineClock clock_;
+    Record* stepping_ = nullptr; // the routine whose step is running (see Resume)
 };
 
 } // namespace ember
