@@ -102,7 +102,7 @@ void RoutineScheduler::Resume(Record& r) {
     stepping_ = &r;
     r.current.resume();
     if (r.flags) {
-        AfterStep(r);
+        (void)AfterStep(r);
     } else {
         stepping_ = r.outer;
         r.outer = nullptr;
@@ -110,7 +110,7 @@ void RoutineScheduler::Resume(Record& r) {
     detail::gStepClock = outerClock;
 }
 
-void RoutineScheduler::AfterStep(Record& r) {
+bool RoutineScheduler::AfterStep(Record& r) {
     for (;;) {
         if (r.Ended()) break;
         Routine::Handle c = r.current;
@@ -120,7 +120,7 @@ void RoutineScheduler::AfterStep(Record& r) {
             if ((r.flags & Record::kWatch) && !r.ChainAlive()) break;
             stepping_ = r.outer;
             r.outer = nullptr;
-            return;
+            return false;
         }
         // A routine that finished hands the step back to the one awaiting it, which goes
         // on until it too waits or ends.
@@ -136,6 +136,36 @@ void RoutineScheduler::AfterStep(Record& r) {
     r.outer = nullptr;
     if (!r.Ended()) MarkEnded(r);
     DestroyFrame(r);
+    return true;
+}
+
+bool RoutineScheduler::TimeUp(Record& r, double time) {
+    if (!((time - r.waitStart) + kWaitTolerance >= r.seconds)) return false;
+    r.timed = false;
+    return true;
+}
+
+bool RoutineScheduler::EndIfUnbound(Record& r) {
+    if (r.ChainAlive()) return false;
+    // A bound object is gone: end here, before the routine could touch it. (The
+    // routine stepped last is off the stack: its frame's destructors may end it.)
+    stepping_ = nullptr;
+    End(r);
+    return true;
+}
+
+void RoutineScheduler::CloseGaps(std::size_t from, std::size_t keep) {
+    const std::size_t size = order_.size();
+    for (std::size_t i = from; i < size; ++i) {
+        Record* r = order_[i];
+        if (!r) continue;
+        if (keep != i) {
+            order_[keep] = r;
+            r->listIndex = static_cast<uint32_t>(keep);
+        }
+        ++keep;
+    }
+    order_.resize(keep);
 }
 
 void RoutineScheduler::Step(uint64_t frame, double time) {
@@ -149,7 +179,6 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
     const std::size_t count = order_.size();
     std::size_t keep = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Record* r = order_[i];
         // A long list outruns the cache: ask for the frames a few places ahead now (the
         // front of the frame and the next line, where the resume point is kept).
         if (i + kAhead < count) {
@@ -158,27 +187,14 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
                 __builtin_prefetch(reinterpret_cast<const char*>(next) + 48);
             }
         }
+        Record* r = order_[i];
         if (!r) continue;
-        if (r->flags && !r->ChainAlive()) {
-            // A bound object is gone: end here, before the routine could touch it. (The
-            // routine stepped last is off the stack: its frame's destructors may end it.)
-            stepping_ = nullptr;
-            End(*r);
-            continue;
-        }
-        if (frame >= r->dueFrame) {
-            if (r->timed) {
-                if (!((time - r->waitStart) + kWaitTolerance >= r->seconds)) goto kept;
-                r->timed = false; // the next wait says again what it waits for
-            }
+        if (r->flags && EndIfUnbound(*r)) continue;
+        if (frame >= r->dueFrame && (!r->timed || TimeUp(*r, time))) {
             stepping_ = r;
             r->current.resume();
-            if (r->flags) [[unlikely]] {
-                AfterStep(*r);
-                if (!order_[i]) continue; // it ended in this step
-            }
+            if (r->flags && AfterStep(*r)) continue; // it ended in this step
         }
-    kept:
         if (keep != i) {
             order_[keep] = r;
             r->listIndex = static_cast<uint32_t>(keep);
@@ -187,18 +203,7 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
     }
     stepping_ = nullptr;
     detail::gStepClock = outerClock;
-    const std::size_t size = order_.size();
-    if (keep == size) return; // nothing ended, nothing started
-    for (std::size_t i = count; i < size; ++i) {
-        Record* r = order_[i];
-        if (!r) continue;
-        if (keep != i) {
-            order_[keep] = r;
-            r->listIndex = static_cast<uint32_t>(keep);
-        }
-        ++keep;
-    }
-    order_.resize(keep);
+    if (keep != order_.size()) CloseGaps(count, keep); // something ended or started
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {
