@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -434,11 +435,18 @@ struct SceneLoader::Impl {
         });
     }
 
+    // Every object by its path, in file order. References resolve after the parents are
+    // linked, when no path changes any more, so it is built once, at the first lookup.
+    std::map<std::string, std::vector<GameObject*>> byPath{};
+    bool pathsIndexed{false};
+
     std::vector<GameObject*> FindAbsolute(const std::string& path) {
-        std::vector<GameObject*> out;
-        for (auto& o : objects)
-            if (o->Path() == path) out.push_back(o.get());
-        return out;
+        if (!pathsIndexed) {
+            for (auto& o : objects) byPath[o->Path()].push_back(o.get());
+            pathsIndexed = true;
+        }
+        auto it = byPath.find(path);
+        return it == byPath.end() ? std::vector<GameObject*>{} : it->second;
     }
 
     GameObject& Resolve(const PendingRef& r) {
@@ -455,33 +463,67 @@ struct SceneLoader::Impl {
         return *hits[0];
     }
 
+    // An object is settled once neither it nor any ancestor waits for a parent link: its
+    // path is final from then on, and only settled objects can be a link's parent. The
+    // settled ones are kept by path, so each link is one lookup; when a link is done, the
+    // objects it was holding back join the index.
+    struct SettledPaths {
+        std::map<const GameObject*, int> waitingLinks; // links still pending, by child
+        std::set<const GameObject*> settled;
+        std::map<std::string, std::vector<GameObject*>> byPath;
+
+        bool Waits(const GameObject& g) const {
+            auto it = waitingLinks.find(&g);
+            return it != waitingLinks.end() && it->second > 0;
+        }
+        // Settles g and its subtree, stopping at objects that still wait themselves.
+        void SettleFrom(GameObject& g) {
+            std::vector<GameObject*> stack{&g};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (Waits(*o) || !settled.insert(o).second) continue;
+                byPath[o->Path()].push_back(o);
+                for (Transform* c : o->GetTransform().Children()) stack.push_back(&c->Object());
+            }
+        }
+        void LinkDone(GameObject& child) {
+            --waitingLinks[&child];
+            const Transform* p = child.GetTransform().Parent();
+            if (!p || settled.contains(&p->Object())) SettleFrom(child);
+        }
+        std::size_t Count(const std::string& path, GameObject*& first) const {
+            auto it = byPath.find(path);
+            if (it == byPath.end()) return 0;
+            first = it->second.front();
+            return it->second.size();
+        }
+    };
+
     void LinkParents() {
         std::vector<ParentLink> pending = parentLinks;
+        SettledPaths paths;
+        for (const ParentLink& l : pending) ++paths.waitingLinks[l.child];
+        for (auto& o : objects)
+            if (!o->GetTransform().Parent()) paths.SettleFrom(*o);
         while (!pending.empty()) {
             bool progress = false;
             for (auto it = pending.begin(); it != pending.end();) {
-                // The parent's own path is final only once its chain is settled.
-                auto waiting = [&](GameObject* g) {
-                    for (Transform* t = &g->GetTransform(); t; t = t->Parent())
-                        for (auto& p : pending)
-                            if (p.child == &t->Object()) return true;
-                    return false;
-                };
-                std::vector<GameObject*> hits;
-                for (auto& o : objects)
-                    if (!waiting(o.get()) && o->Path() == it->parentPath) hits.push_back(o.get());
-                if (hits.size() > 1) {
+                GameObject* parent = nullptr;
+                const std::size_t hits = paths.Count(it->parentPath, parent);
+                if (hits > 1) {
                     problems.push_back(file + ": " + it->where + ": ambiguous parent \"" + it->parentPath + "\"");
-                    it = pending.erase(it);
-                    progress = true;
-                } else if (hits.size() == 1) {
-                    if (!it->child->GetTransform().SetParent(&hits[0]->GetTransform(), false))
+                } else if (hits == 1) {
+                    if (!it->child->GetTransform().SetParent(&parent->GetTransform(), false))
                         problems.push_back(file + ": " + it->where + ": parent cycle through \"" + it->parentPath + "\"");
-                    it = pending.erase(it);
-                    progress = true;
                 } else {
                     ++it;
+                    continue;
                 }
+                GameObject& child = *it->child;
+                it = pending.erase(it);
+                paths.LinkDone(child);
+                progress = true;
             }
             if (!progress) {
                 // What is left can never be linked: a cycle, or a parent that is not there.
@@ -536,11 +578,12 @@ struct SceneLoader::Impl {
     std::vector<std::unique_ptr<GameObject>> TakeOrdered() {
         std::vector<std::unique_ptr<GameObject>> out;
         std::set<GameObject*> placed;
+        std::map<const GameObject*, std::size_t> slot;
+        for (std::size_t i = 0; i < objects.size(); ++i) slot.emplace(objects[i].get(), i);
         std::function<void(GameObject&)> place = [&](GameObject& g) {
             if (placed.contains(&g)) return;
             placed.insert(&g);
-            for (auto& o : objects)
-                if (o.get() == &g) out.push_back(std::move(o));
+            if (auto at = slot.find(&g); at != slot.end()) out.push_back(std::move(objects[at->second]));
             for (Transform* c : g.GetTransform().Children()) place(c->Object());
         };
         std::vector<GameObject*> roots;

@@ -69,6 +69,21 @@ TEST(SceneLoaderTest, BuildsObjectsFieldsReferencesAndPrefabInstances) {
     EXPECT_EQ(t.Find<FieldProbe>("Sleeper").awakes, 1);
 }
 
+// A link may name a parent that only gets its path from later links, inside a prefab
+// instance too; the scene still receives parents before children.
+TEST(SceneLoaderTest, LinksParentsDeclaredInAnyOrder) {
+    TestEngine t(1, kFixtureAssets);
+    t.LoadScene(R"({"objects": [
+        {"name": "Leaf", "parent": "Root/P/Other/Mid"},
+        {"name": "Mid", "parent": "Root/P/Other"},
+        {"prefab": "pair", "name": "P", "parent": "Root"},
+        {"name": "Root"} ]})");
+    EXPECT_EQ(t.Object("Root/P/Other/Mid/Leaf").GetTransform().Parent(), &t.Object("Root/P/Other/Mid").GetTransform());
+    std::vector<std::string> order;
+    for (const auto& o : t.Scene().Objects()) order.push_back(o->Name());
+    EXPECT_THAT(order, ::testing::ElementsAre("Root", "P", "Other", "Mid", "Leaf"));
+}
+
 TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
     struct Case {
         const char* what;
@@ -116,6 +131,8 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
          "/objects/2/components/0/target (object \"A\", FieldProbe): ambiguous reference \"B\": 2 objects have that path"},
         {"parent cycle", R"({"objects": [ {"name": "A", "parent": "B"}, {"name": "B", "parent": "A"} ]})", "parent cycle through"},
         {"missing parent", R"({"objects": [ {"name": "A", "parent": "Nowhere"} ]})", "no object \"Nowhere\" to be the parent"},
+        {"ambiguous parent", R"({"objects": [ {"name": "B"}, {"name": "B"}, {"name": "A", "parent": "B"} ]})",
+         "/objects/2/parent (object \"A\"): ambiguous parent \"B\""},
         {"bad position", R"({"objects": [ {"name": "A", "position": [0, 1]} ]})", "/objects/0/position: expected [x, y, z]"},
         {"unknown object key", R"({"objects": [ {"name": "A", "colour": 1} ]})", "/objects/0/colour: unknown key \"colour\""},
         {"missing prefab", R"({"objects": [ {"prefab": "nothing"} ]})", "/objects/0/prefab: no prefab \"nothing\""},
