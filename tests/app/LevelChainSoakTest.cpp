@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -104,8 +106,12 @@ TEST(LevelChainSoakTest, AShippedLevelRetriedAgainAndAgainKeepsNoMemory) {
     ASSERT_TRUE(host.Open(std::move(setup), {settings, analytics, haptics})) << host.Error();
     int loads = 0;
     host.Engine().SetSceneLoadObserver([&](const ember::Scene&) { ++loads; });
-    constexpr int kWarmUp = 5, kTotal = 30;
-    std::size_t blocks = 0, bytes = 0;
+    // The number of blocks a retry leaves is exact, but their sizes move by up to about a
+    // kilobyte from one retry to the next (and with the folder the tests run in), so one
+    // sample is no baseline for bytes: the least the last retries hold must stay within
+    // the most the warm-up held. Memory that piles up raises that least as well.
+    constexpr int kWarmUp = 5, kTotal = 30, kLast = 10;
+    std::size_t blocks = 0, bytes = 0, leastLate = SIZE_MAX;
     for (int n = 1; n <= kTotal; ++n) {
         for (int i = 0; i < 5; ++i) host.Step();
         if (auto* start = host.Engine().ActiveScene().FindFirstActive<emberlane::StartButton>()) start->StartGame();
@@ -117,15 +123,15 @@ TEST(LevelChainSoakTest, AShippedLevelRetriedAgainAndAgainKeepsNoMemory) {
         for (int i = 0; i < 500 && loads == before; ++i) ASSERT_TRUE(host.Step()) << host.Error();
         ASSERT_EQ(loads, before + 1) << "retry " << n;
         ASSERT_EQ(host.Engine().ActiveScene().BuildIndex(), 1);
-        if (n == kWarmUp) {
-            blocks = ember::test::LiveAllocations();
-            bytes = ember::test::LiveBytes();
-        }
+        if (n == kWarmUp) blocks = ember::test::LiveAllocations();
+        if (n <= kWarmUp) bytes = std::max(bytes, ember::test::LiveBytes());
+        if (n > kTotal - kLast) leastLate = std::min(leastLate, ember::test::LiveBytes());
     }
     EXPECT_LE(ember::test::LiveAllocations(), blocks) << "blocks still held after " << kTotal << " retries";
-    EXPECT_LE(ember::test::LiveBytes(), bytes + 256) << "bytes still held after " << kTotal << " retries";
-    std::printf("level 1 live after %d retries: %zu blocks, %zu bytes; after %d: %zu blocks, %zu bytes\n", kWarmUp,
-                blocks, bytes, kTotal, ember::test::LiveAllocations(), ember::test::LiveBytes());
+    EXPECT_LE(leastLate, bytes + 256) << "bytes still held after " << kTotal << " retries";
+    std::printf("level 1 live after %d retries: %zu blocks, at most %zu bytes; after %d: %zu blocks, the last %d at "
+                "least %zu bytes\n",
+                kWarmUp, blocks, bytes, kTotal, ember::test::LiveAllocations(), kLast, leastLate);
 }
 
 } // namespace
