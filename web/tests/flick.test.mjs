@@ -20,19 +20,15 @@ async function startRun(g) {
 
 const swipesSeen = () => window.emberlane.trace().filter((l) => l.includes('"INPUT_X_CHANGED"')).length;
 
-// Press, two moves and the release within 80 ms of wall time. The events are sent
-// without waiting for the page to handle each, as a finger does not wait either: on a
-// slow page they then queue up and reach the game within one of its frames.
+// Press, two moves and the release sent at once, without waiting for the page to handle
+// each: on the throttled page they queue up and reach the game within one of its frames,
+// the case under test. No pause of the test's own paces them, so a busy machine cannot
+// stretch a flick over more game time than a swipe may take.
 async function flick(cdp, x0, x1, y) {
-  const pause = () => new Promise((ok) => setTimeout(ok, 26));
-  const sent = [cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x0, y, id: 1 }] })];
-  await pause();
-  sent.push(cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: (x0 + x1) / 2, y, id: 1 }] }));
-  await pause();
-  sent.push(cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: x1, y, id: 1 }] }));
-  await pause();
-  sent.push(cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }));
-  await Promise.all(sent);
+  const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
+                                      { type, touchPoints: x === undefined ? [] : [{ x, y, id: 1 }] });
+  await Promise.all([touch("touchStart", x0), touch("touchMove", (x0 + x1) / 2), touch("touchMove", x1),
+                     touch("touchEnd")]);
 }
 
 export default [
