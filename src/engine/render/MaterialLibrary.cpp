@@ -18,17 +18,6 @@ namespace {
 
 std::string Describe(const json& j) { return DescribeJson(j); }
 
-// JSON pointer escaping, so a material named "a/b" still yields a readable path.
-std::string PointerToken(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -63,7 +52,7 @@ struct Reader {
         Material out;
         for (auto it = m.begin(); it != m.end(); ++it) {
             const std::string& key = it.key();
-            const std::string kat = at + "/" + PointerToken(key);
+            const std::string kat = at + "/" + JsonPointerToken(key);
             const json& v = it.value();
             if (key == "color") {
                 out.color = ReadColor(v, kat);
@@ -111,14 +100,14 @@ void MaterialLibrary::LoadText(std::string_view text, std::string_view label) {
     const json doc = ParseJsonDocument(text, std::string(label));
     if (!doc.is_object()) reader.Fail("/", "expected an object with \"materials\", got " + Describe(doc));
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "materials") reader.Fail("/" + PointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+        if (it.key() != "materials") reader.Fail("/" + JsonPointerToken(it.key()), "unknown key \"" + it.key() + "\"");
     if (!doc.contains("materials")) reader.Fail("/materials", "missing");
     const json& list = doc["materials"];
     if (!list.is_object()) reader.Fail("/materials", "expected an object of named materials, got " + Describe(list));
 
     std::map<std::string, Material, std::less<>> loaded;
     for (auto it = list.begin(); it != list.end(); ++it) {
-        const std::string at = "/materials/" + PointerToken(it.key());
+        const std::string at = "/materials/" + JsonPointerToken(it.key());
         if (it.key().empty()) reader.Fail(at, "a material needs a non-empty name");
         loaded.emplace(it.key(), reader.ReadMaterial(it.value(), at));
     }

@@ -90,15 +90,6 @@ private:
         return true;
     }
 
-    static std::string Escape(const std::string& key) {
-        std::string out;
-        for (char c : key) {
-            if (c == '~') out += "~0";
-            else if (c == '/') out += "~1";
-            else out += c;
-        }
-        return out;
-    }
     // A JSON pointer to the value being read; very deep ones keep their start and end.
     std::string Path() const {
         std::vector<std::string> parts;
@@ -107,7 +98,7 @@ private:
             // An array's last element is the one open inside it, or else the next to come.
             const bool inner = i + 1 < open_.size();
             if (o.container->is_array()) parts.push_back(std::to_string(o.container->size() - (inner ? 1 : 0)));
-            else if (o.hasKey) parts.push_back(Escape(o.key));
+            else if (o.hasKey) parts.push_back(JsonPointerToken(o.key));
         }
         std::string out;
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -123,6 +114,16 @@ private:
 };
 
 } // namespace
+
+std::string JsonPointerToken(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
 
 nlohmann::json ParseJsonDocument(std::string_view text, const std::string& file) {
     PathTrackingBuilder builder;

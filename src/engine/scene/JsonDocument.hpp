@@ -16,4 +16,8 @@ inline constexpr int kMaxJsonDepth = 256;
 
 nlohmann::json ParseJsonDocument(std::string_view text, const std::string& file);
 
+// A key as one token of a JSON pointer ("~" and "/" escaped), so a key such as "a/b"
+// still gives a path that reads back to it.
+std::string JsonPointerToken(const std::string& key);
+
 } // namespace ember
