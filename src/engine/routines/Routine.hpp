@@ -39,6 +39,9 @@ struct RoutineClock {
     uint64_t frame = 0;
     double time = 0;
 };
+// The clock of the runner whose routine is taking a step (runners set it around every
+// step they run, and put back what was there), so a wait needs no pointer of its own.
+inline constinit const RoutineClock* gStepClock = nullptr;
 } // namespace detail
 
 class [[nodiscard]] Routine {
@@ -49,20 +52,26 @@ public:
     struct promise_type {
         // The scheduler's record of a started routine lives in its root frame; the
         // fields the frame's pass reads come first, next to the frame's own resume
-        // pointer, and the promise is kept small so a frame that waits a frame is two
-        // neighbouring cache lines.
+        // pointer, and the promise is kept small (and with nothing to destroy) so a
+        // routine that waits a frame is two neighbouring cache lines and a short resume.
+        // What the pass must look at besides the due frame (kept in one byte, so the
+        // usual step checks one thing before and one after).
+        enum Flag : uint8_t {
+            kWatch = 1,    // something in the chain is bound to objects: check them
+            kEnded = 2,    // ended; the frame goes once its step is off the stack
+            kFinished = 4, // a routine of the chain ran to its end in this step
+        };
+
         Handle current{};                            // root: the innermost routine of the chain, resumed next
         uint64_t dueFrame = 0;                       // root: steps from this frame on
         promise_type* root = this;                   // the chain's root (itself until it is awaited)
-        const detail::RoutineClock* clock = nullptr; // root: the scheduler's clock
         uint32_t listIndex = 0;                      // root: place in the scheduler's step list
+        uint8_t flags = 0;                           // root: Flag bits
         bool timed = false;                          // root: a Seconds wait, checked once the frame is due
-        bool running = false;                        // root: a step of the chain is on the stack
-        bool ended = false;                          // root: ended; the frame goes once it is off the stack
-        bool watch = false;                          // root: something in the chain is bound to objects
         float seconds = 0;                           // root: the Seconds wait
         double waitStart = 0;                        // root: game time the Seconds wait began
         Slot* slot = nullptr;                        // root: what its handles name
+        promise_type* outer = nullptr;               // root: the routine whose step started this one's, while it runs
         Handle continuation{};                       // the awaiting routine, if any
 
         promise_type() = default;
@@ -83,7 +92,7 @@ public:
         // scheduler walks back to the awaiting routine instead.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            void await_suspend(Handle) noexcept {}
+            void await_suspend(Handle h) noexcept { h.promise().root->flags |= kFinished; }
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -94,10 +103,10 @@ public:
         // tells a routine that waits from one that steps with one compare.
         struct NextFrameAwaiter {
             bool await_ready() noexcept { return false; }
+            // `timed` is left as it is: the pass clears it before it resumes a timed wait.
             void await_suspend(Handle h) noexcept {
                 promise_type& r = *h.promise().root;
-                r.dueFrame = r.clock->frame + 1;
-                r.timed = false;
+                r.dueFrame = detail::gStepClock->frame + 1;
             }
             void await_resume() noexcept {}
         };
@@ -106,10 +115,11 @@ public:
             bool await_ready() noexcept { return false; }
             void await_suspend(Handle h) noexcept {
                 promise_type& r = *h.promise().root;
-                r.dueFrame = r.clock->frame + 1;
+                const detail::RoutineClock& clock = *detail::gStepClock;
+                r.dueFrame = clock.frame + 1;
                 r.timed = true;
                 r.seconds = seconds;
-                r.waitStart = r.clock->time;
+                r.waitStart = clock.time;
             }
             void await_resume() noexcept {}
         };
@@ -126,7 +136,7 @@ public:
                 promise_type& r = *parent.promise().root;
                 cp.root = &r;
                 cp.continuation = parent;
-                if (cp.Bound()) r.watch = true;
+                if (cp.Bound()) r.flags |= kWatch;
                 r.current = child;
                 child.resume();
                 if (!child.done()) return true; // it waits: the scheduler resumes it, then us
@@ -134,6 +144,7 @@ public:
                 // stay suspended so the scheduler ends the chain before the awaiting
                 // routine goes on.
                 if (!r.MayStep()) return true;
+                r.flags &= static_cast<uint8_t>(~kFinished);
                 r.current = parent;
                 return false; // finished at once: carry on in the same step
             }
@@ -142,7 +153,7 @@ public:
             void await_resume() noexcept {
                 if (owner && owner->pendingChild_ == child && child.done()) {
                     owner->pendingChild_ = {};
-                    child.destroy();
+                    Destroy(child);
                 }
             }
         };
@@ -152,7 +163,8 @@ public:
 
         // On the root: not ended, and every object the chain is bound to still there
         // (the root's binding, and each unfinished child's own objects).
-        bool MayStep() const { return !ended && (!watch || ChainAlive()); }
+        bool Ended() const { return (flags & kEnded) != 0; }
+        bool MayStep() const { return !Ended() && (!(flags & kWatch) || ChainAlive()); }
         bool ChainAlive() const {
             for (Handle h = current;; h = h.promise().continuation) {
                 const promise_type& p = h.promise();
@@ -161,9 +173,15 @@ public:
             }
         }
 
-        ~promise_type() {
-            if (pendingChild_) pendingChild_.destroy();
-            DropBindings();
+        // Every frame goes through here rather than straight to destroy(): what the
+        // promise owns is let go first, so the promise itself has nothing to destroy
+        // and a routine's resume code saves no registers for a destructor it never runs
+        // on that path.
+        static void Destroy(Handle h) noexcept {
+            promise_type& p = h.promise();
+            if (p.pendingChild_) Destroy(std::exchange(p.pendingChild_, {}));
+            p.DropBindings();
+            h.destroy();
         }
 
         bool Bound() const { return bindings_ != nullptr; }
@@ -218,14 +236,14 @@ private:
     friend struct promise_type;
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_) promise_type::Destroy(handle_);
         handle_ = {};
     }
     Handle handle_{};
 };
 
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
-    if (pendingChild_) pendingChild_.destroy();
+    if (pendingChild_) Destroy(pendingChild_);
     pendingChild_ = child.Release();
     return {pendingChild_, this};
 }

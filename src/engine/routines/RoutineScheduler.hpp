@@ -58,15 +58,23 @@ private:
     void EndSlot(Slot& slot) override;
     Record* Create(Routine routine, BoundTo bound);
     void Resume(Record& r);
-    // The rest of a step once the chain's innermost routine has returned.
-    void AfterStep(Record& r);
+    // The rest of a step once the chain's innermost routine has returned and something
+    // is flagged; true when the routine ended and its frame has gone.
+    bool AfterStep(Record& r);
+    // Out of the pass's way (rare, and the pass keeps its registers for the usual step).
+    [[gnu::noinline]] bool EndIfUnbound(Record& r);
+    [[gnu::noinline]] void CloseGaps(std::size_t from, std::size_t keep);
+    // A Seconds wait is over: true, and the flag is cleared (the next wait sets its own).
+    static bool TimeUp(Record& r, double time);
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
+    bool Stepping(const Record& r) const;
     void MarkEnded(Record& r);
     void DestroyFrame(Record& r);
 
     std::vector<Record*> order_; // start order; null where a routine ended since the last pass
     detail::RoutineClock clock_;
+    Record* stepping_ = nullptr; // the routine whose step is running (see Resume)
 };
 
 } // namespace ember

@@ -161,3 +161,61 @@ TEST(RoutineHandleTest, ARoutineStartedAndEndedInsideAStepLeavesTheOthersSteppin
 }
 
 } // namespace
+
+namespace {
+
+// Ended while its step is still on the stack, from a routine that step started: the
+// first routine finishes its step, takes no other, and its frame goes then.
+TEST(RoutineHandleTest, ARoutineEndedByOneItsOwnStepStartedFinishesThatStepOnly) {
+    ember::RoutineScheduler runner;
+    std::vector<std::string> log;
+    Subscription first;
+    auto ender = [&]() -> Routine {
+        log.push_back("ender");
+        first.Dispose();
+        co_await NextFrame{};
+        log.push_back("ender again");
+    };
+    auto starter = [&]() -> Routine {
+        co_await NextFrame{};
+        (void)runner.Start(ender());
+        log.push_back("starter goes on");
+        co_await NextFrame{};
+        log.push_back("starter again");
+    };
+    first = runner.Start(starter());
+    runner.Step(1, 0.02);
+    EXPECT_FALSE(first.IsLive());
+    runner.Step(2, 0.04);
+    runner.Step(3, 0.06);
+    EXPECT_THAT(log, ::testing::ElementsAre("ender", "starter goes on", "ender again"));
+    EXPECT_EQ(runner.ActiveCount(), 0u);
+}
+
+// The pass ends a routine whose bound object is gone; that routine's frame, going,
+// ends the one stepped just before it in the same pass. That one goes too, at once.
+TEST(RoutineHandleTest, AFrameThatGoesMayEndTheRoutineSteppedJustBeforeIt) {
+    TestEngine t;
+    ember::GameObject& anchor = t.Scene().CreateObject("Anchor");
+    int before = 0;
+    Subscription earlier = t.Get().Routines().Start(Forever(before));
+    struct EndsOnTheWayOut {
+        const Subscription& other;
+        ~EndsOnTheWayOut() { other.Dispose(); }
+    };
+    auto bound = [&]() -> Routine {
+        const EndsOnTheWayOut guard{earlier};
+        for (;;) co_await NextFrame{};
+    };
+    (void)t.Get().Routines().Start(bound(), BoundTo{anchor});
+    t.Frames(2);
+    t.Scene().DestroyNow(anchor);
+    t.Frames(1); // `earlier` steps, then the bound one ends and takes `earlier` with it
+    EXPECT_FALSE(earlier.IsLive());
+    const int stepsThen = before;
+    t.Frames(3);
+    EXPECT_EQ(before, stepsThen);
+    EXPECT_EQ(t.Get().Routines().ActiveCount(), 0u);
+}
+
+} // namespace
