@@ -34,14 +34,17 @@ struct Seconds {
 };
 
 namespace detail {
-// The scheduler's frame number and game time, read by waits as they suspend.
-struct RoutineClock {
-    uint64_t frame = 0;
-    double time = 0;
+// What the routine that just suspended waits for. Every wait (and a routine's end)
+// writes it as the routine suspends, and whoever resumed the routine reads it straight
+// after the resume returns, before anything else can resume: a routine started from
+// inside a step has had its own wait read by then. So a wait touches no frame but its
+// own, and the runner keeps the wait in its list, where the pass looks first.
+enum class WaitKind : uint8_t { Frame, Seconds, Finished };
+struct PendingWait {
+    WaitKind kind = WaitKind::Frame;
+    float seconds = 0;
 };
-// The clock of the runner whose routine is taking a step (runners set it around every
-// step they run, and put back what was there), so a wait needs no pointer of its own.
-inline constinit const RoutineClock* gStepClock = nullptr;
+inline constinit PendingWait gWait{};
 } // namespace detail
 
 class [[nodiscard]] Routine {
@@ -50,29 +53,30 @@ public:
     using Handle = coro::coroutine_handle<promise_type>;
 
     struct promise_type {
-        // The scheduler's record of a started routine lives in its root frame; the
-        // fields the frame's pass reads come first, next to the frame's own resume
-        // pointer, and the promise is kept small (and with nothing to destroy) so a
-        // routine that waits a frame is two neighbouring cache lines and a short resume.
-        // What the pass must look at besides the due frame (kept in one byte, so the
-        // usual step checks one thing before and one after).
+        // What the runner must look at besides a routine's wait (one byte, so the usual
+        // step checks one thing after it returns).
         enum Flag : uint8_t {
-            kWatch = 1,    // something in the chain is bound to objects: check them
-            kEnded = 2,    // ended; the frame goes once its step is off the stack
-            kFinished = 4, // a routine of the chain ran to its end in this step
+            kWatch = 1, // something in the chain is bound to objects: check them
+            kEnded = 2, // ended; the frame goes once its step is off the stack
         };
 
-        Handle current{};                            // root: the innermost routine of the chain, resumed next
-        uint64_t dueFrame = 0;                       // root: steps from this frame on
-        promise_type* root = this;                   // the chain's root (itself until it is awaited)
-        uint32_t listIndex = 0;                      // root: place in the scheduler's step list
-        uint8_t flags = 0;                           // root: Flag bits
-        bool timed = false;                          // root: a Seconds wait, checked once the frame is due
-        float seconds = 0;                           // root: the Seconds wait
-        double waitStart = 0;                        // root: game time the Seconds wait began
-        Slot* slot = nullptr;                        // root: what its handles name
-        promise_type* outer = nullptr;               // root: the routine whose step started this one's, while it runs
-        Handle continuation{};                       // the awaiting routine, if any
+        // The steps on the stack, innermost first. Each runner keeps one on the C++ stack
+        // for every step it runs, so awaiting a routine finds its chain's root without a
+        // pointer of its own, and ending a routine tells whether its step still runs.
+        struct StepOnStack {
+            promise_type* root = nullptr; // null between two steps of a pass
+            const StepOnStack* outer = nullptr;
+        };
+        static inline constinit const StepOnStack* stepTop = nullptr;
+
+        // The promise is kept to 32 bytes. A frame starts with its resume and destroy
+        // pointers and the promise, and its own resume point comes after them: a promise
+        // this small puts all that a step of a short routine reads on the frame's first
+        // cache line. The rest of the runner's record is its entry in the runner's list.
+        Handle link{};          // a root: the innermost routine of its chain, resumed next;
+                                // an awaited routine: the one awaiting it
+        uint32_t listIndex = 0; // a root: its entry in the runner's list
+        uint8_t flags = 0;      // a root: Flag bits
 
         promise_type() = default;
         // The coroutine's arguments, `*this` first for a member routine.
@@ -92,35 +96,22 @@ public:
         // scheduler walks back to the awaiting routine instead.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            void await_suspend(Handle h) noexcept { h.promise().root->flags |= kFinished; }
+            void await_suspend(Handle) noexcept { detail::gWait.kind = detail::WaitKind::Finished; }
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
-        // Every wait is written into the root's record as a due frame, so the pass
-        // tells a routine that waits from one that steps with one compare.
         struct NextFrameAwaiter {
             bool await_ready() noexcept { return false; }
-            // `timed` is left as it is: the pass clears it before it resumes a timed wait.
-            void await_suspend(Handle h) noexcept {
-                promise_type& r = *h.promise().root;
-                r.dueFrame = detail::gStepClock->frame + 1;
-            }
+            void await_suspend(Handle) noexcept { detail::gWait.kind = detail::WaitKind::Frame; }
             void await_resume() noexcept {}
         };
         struct SecondsAwaiter {
             float seconds;
             bool await_ready() noexcept { return false; }
-            void await_suspend(Handle h) noexcept {
-                promise_type& r = *h.promise().root;
-                const detail::RoutineClock& clock = *detail::gStepClock;
-                r.dueFrame = clock.frame + 1;
-                r.timed = true;
-                r.seconds = seconds;
-                r.waitStart = clock.time;
-            }
+            void await_suspend(Handle) noexcept { detail::gWait = {detail::WaitKind::Seconds, seconds}; }
             void await_resume() noexcept {}
         };
         NextFrameAwaiter await_transform(NextFrame) { return {}; }
@@ -133,19 +124,17 @@ public:
             // Runs the child's first step now; true (stay suspended) if it waits.
             bool await_suspend(Handle parent) noexcept {
                 promise_type& cp = child.promise();
-                promise_type& r = *parent.promise().root;
-                cp.root = &r;
-                cp.continuation = parent;
+                promise_type& r = *stepTop->root; // a routine only runs inside its root's step
+                cp.link = parent;
                 if (cp.Bound()) r.flags |= kWatch;
-                r.current = child;
+                r.link = child;
                 child.resume();
                 if (!child.done()) return true; // it waits: the scheduler resumes it, then us
                 // It ended the chain (its host went away, a bound object was destroyed):
                 // stay suspended so the scheduler ends the chain before the awaiting
                 // routine goes on.
                 if (!r.MayStep()) return true;
-                r.flags &= static_cast<uint8_t>(~kFinished);
-                r.current = parent;
+                r.link = parent;
                 return false; // finished at once: carry on in the same step
             }
             // A finished temporary child gives its frame back at once, so the next one
@@ -166,7 +155,7 @@ public:
         bool Ended() const { return (flags & kEnded) != 0; }
         bool MayStep() const { return !Ended() && (!(flags & kWatch) || ChainAlive()); }
         bool ChainAlive() const {
-            for (Handle h = current;; h = h.promise().continuation) {
+            for (Handle h = link;; h = h.promise().link) {
                 const promise_type& p = h.promise();
                 if (&p == this) return p.BindingsAlive();
                 if (!h.done() && !p.BindingsAlive()) return false;
@@ -214,6 +203,7 @@ public:
         // to hold: most frames are bound to nothing.
         BoundTo* bindings_ = nullptr;
     };
+    static_assert(sizeof(promise_type) <= 32, "keep a short routine's step on one cache line");
 
     Routine() = default;
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}

@@ -2,6 +2,7 @@
 
 #include "engine/reactive/SubscriptionBag.hpp"
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -12,6 +13,21 @@ namespace {
 // one second at 50 frames a second would otherwise slip by a frame.
 constexpr double kWaitTolerance = 1e-5;
 constexpr std::size_t kAhead = 4;
+
+// Pushes a step onto the steps on the stack for as long as it is in scope.
+class StepScope {
+public:
+    explicit StepScope(Routine::promise_type* root) : step_{root, Routine::promise_type::stepTop} {
+        Routine::promise_type::stepTop = &step_;
+    }
+    ~StepScope() { Routine::promise_type::stepTop = step_.outer; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+    Routine::promise_type::StepOnStack& Step() { return step_; }
+
+private:
+    Routine::promise_type::StepOnStack step_;
+};
 } // namespace
 
 RoutineScheduler::~RoutineScheduler() { EndAll(); }
@@ -22,15 +38,8 @@ void RoutineScheduler::EndAll() {
     // Ending runs the frames' destructors, which may start routines: those stay.
     const std::size_t count = order_.size();
     for (std::size_t i = 0; i < count; ++i)
-        if (Record* r = order_[i]) End(*r);
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Record* r = order_[i];
-        if (!r) continue;
-        order_[keep] = r;
-        r->listIndex = static_cast<uint32_t>(keep++);
-    }
-    order_.resize(keep);
+        if (Record* r = order_[i].record) End(*r);
+    CloseGaps(0, 0);
 }
 
 RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo bound) {
@@ -44,33 +53,33 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo boun
     // What the root was written on is never checked; what it was started bound to is.
     r.BindTo(std::move(bound));
     if (r.Bound()) r.flags = Record::kWatch;
-    r.current = root;
+    r.link = root;
     r.listIndex = static_cast<uint32_t>(order_.size());
-    r.slot = &Slot::Take(*this);
-    r.slot->target = &r;
-    order_.push_back(&r);
+    Slot& slot = Slot::Take(*this);
+    slot.target = &r;
+    order_.push_back(Entry{&r, &slot});
     return &r;
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
     Record* r = Create(std::move(routine), std::move(bound));
     if (!r) return {};
-    Subscription s = Subscription(*r->slot);
+    Subscription s = Subscription(*order_[r->listIndex].slot);
     Resume(*r);
     return s;
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound, SubscriptionBag& host) {
     Record* r = Create(std::move(routine), std::move(bound));
-    Subscription s = r ? Subscription(*r->slot) : Subscription();
+    Subscription s = r ? Subscription(*order_[r->listIndex].slot) : Subscription();
     host.Add(s); // ends it at once if the bag is already disposed
     if (s.IsLive()) Resume(*r);
     return s;
 }
 
-bool RoutineScheduler::Stepping(const Record& r) const {
-    for (const Record* p = stepping_; p; p = p->outer)
-        if (p == &r) return true;
+bool RoutineScheduler::Stepping(const Record& r) {
+    for (const StepOnStack* s = Record::stepTop; s; s = s->outer)
+        if (s->root == &r) return true;
     return false;
 }
 
@@ -84,72 +93,66 @@ void RoutineScheduler::End(Record& r) {
 
 void RoutineScheduler::MarkEnded(Record& r) {
     r.flags |= Record::kEnded;
-    r.slot->MarkEnded(); // handles read as ended from now on, even while it finishes its step
+    order_[r.listIndex].slot->MarkEnded(); // handles read as ended from now on, even while it finishes its step
 }
 
 void RoutineScheduler::DestroyFrame(Record& r) {
-    if (r.listIndex < order_.size() && order_[r.listIndex] == &r) order_[r.listIndex] = nullptr;
-    Slot::GiveBack(*r.slot);
+    Entry& e = order_[r.listIndex];
+    assert(e.record == &r);
+    Slot& slot = *e.slot;
+    e.record = nullptr;
+    e.slot = nullptr;
+    Slot::GiveBack(slot);
     // Last: the frame's destructors may run any code, and the record goes with it.
     Record::Destroy(Routine::Handle::from_promise(r));
 }
 
-// A step started from outside the pass (the first one, inside Start) may run inside
-// another routine's step: the chain of routines on the stack runs through `outer`.
-void RoutineScheduler::Resume(Record& r) {
-    const detail::RoutineClock* outerClock = std::exchange(detail::gStepClock, &clock_);
-    r.outer = stepping_;
-    stepping_ = &r;
-    r.current.resume();
-    if (r.flags) {
-        (void)AfterStep(r);
-    } else {
-        stepping_ = r.outer;
-        r.outer = nullptr;
+void RoutineScheduler::NoteWait(Entry& e) const {
+    const detail::PendingWait& w = detail::gWait;
+    e.due = clock_.frame + 1;
+    e.kind = w.kind;
+    if (w.kind == detail::WaitKind::Seconds) {
+        e.seconds = w.seconds;
+        e.waitStart = clock_.time;
     }
-    detail::gStepClock = outerClock;
 }
 
-bool RoutineScheduler::AfterStep(Record& r) {
+// A step started from outside the pass (the first one, inside Start) may run inside
+// another routine's step: the steps on the stack say so.
+void RoutineScheduler::Resume(Record& r) {
+    StepScope scope(&r);
+    r.link.resume();
+    if ((r.flags || detail::gWait.kind == detail::WaitKind::Finished) && AfterStep(r, scope.Step())) return;
+    NoteWait(order_[r.listIndex]);
+}
+
+bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
     for (;;) {
         if (r.Ended()) break;
-        Routine::Handle c = r.current;
+        Routine::Handle c = r.link;
         if (!c.done()) {
             // It waits, unless its step destroyed something it is bound to.
-            r.flags &= static_cast<uint8_t>(~Record::kFinished);
             if ((r.flags & Record::kWatch) && !r.ChainAlive()) break;
-            stepping_ = r.outer;
-            r.outer = nullptr;
             return false;
         }
         // A routine that finished hands the step back to the one awaiting it, which goes
         // on until it too waits or ends.
-        r.flags &= static_cast<uint8_t>(~Record::kFinished);
-        Routine::Handle up = c.promise().continuation;
-        if (!up) break; // the root finished
+        if (&c.promise() == &r) break; // the root finished
         if ((r.flags & Record::kWatch) && !r.ChainAlive()) break;
-        r.current = up;
+        Routine::Handle up = c.promise().link;
+        r.link = up;
         up.resume();
     }
     // Off the stack before the frame goes: its destructors may end other routines.
-    stepping_ = r.outer;
-    r.outer = nullptr;
+    step.root = nullptr;
     if (!r.Ended()) MarkEnded(r);
     DestroyFrame(r);
     return true;
 }
 
-bool RoutineScheduler::TimeUp(Record& r, double time) {
-    if (!((time - r.waitStart) + kWaitTolerance >= r.seconds)) return false;
-    r.timed = false;
-    return true;
-}
-
 bool RoutineScheduler::EndIfUnbound(Record& r) {
     if (r.ChainAlive()) return false;
-    // A bound object is gone: end here, before the routine could touch it. (The
-    // routine stepped last is off the stack: its frame's destructors may end it.)
-    stepping_ = nullptr;
+    // A bound object is gone: end here, before the routine could touch it.
     End(r);
     return true;
 }
@@ -157,10 +160,10 @@ bool RoutineScheduler::EndIfUnbound(Record& r) {
 void RoutineScheduler::CloseGaps(std::size_t from, std::size_t keep) {
     const std::size_t size = order_.size();
     for (std::size_t i = from; i < size; ++i) {
-        Record* r = order_[i];
+        Record* r = order_[i].record;
         if (!r) continue;
         if (keep != i) {
-            order_[keep] = r;
+            order_[keep] = order_[i];
             r->listIndex = static_cast<uint32_t>(keep);
         }
         ++keep;
@@ -173,42 +176,43 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
     clock_.time = time;
     // One pass: step what is due and close the gaps that ended routines leave. Routines
     // started during this step have run their first step already and wait for a later
-    // frame, so a fixed count is enough; they are only ever appended. A routine ended
-    // meanwhile (by a step, or by a handle) has left a null where it was listed.
-    const detail::RoutineClock* outerClock = std::exchange(detail::gStepClock, &clock_);
+    // frame, so a fixed count is enough; they are only ever appended (and may move the
+    // list, so entries are read by index after a step). A routine ended meanwhile (by a
+    // step, or by a handle) has left an empty entry where it was listed.
+    StepScope scope(nullptr);
+    StepOnStack& step = scope.Step();
     const std::size_t count = order_.size();
     std::size_t keep = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        // A long list outruns the cache: ask for the frames a few places ahead now (the
-        // front of the frame and the next line, where the resume point is kept).
+        // A long list outruns the cache: ask for a frame a few places ahead now.
         if (i + kAhead < count) {
-            if (const Record* next = order_[i + kAhead]) {
-                __builtin_prefetch(reinterpret_cast<const char*>(next) - 16);
-                __builtin_prefetch(reinterpret_cast<const char*>(next) + 48);
-            }
+            if (const Record* next = order_[i + kAhead].record)
+                __builtin_prefetch(next); // the promise shares the frame's first line
         }
-        Record* r = order_[i];
+        Record* r = order_[i].record;
         if (!r) continue;
         if (r->flags && EndIfUnbound(*r)) continue;
-        if (frame >= r->dueFrame && (!r->timed || TimeUp(*r, time))) {
-            stepping_ = r;
-            r->current.resume();
-            if (r->flags && AfterStep(*r)) continue; // it ended in this step
+        const Entry& e = order_[i];
+        if (frame >= e.due &&
+            (e.kind != detail::WaitKind::Seconds || (time - e.waitStart) + kWaitTolerance >= e.seconds)) {
+            step.root = r;
+            r->link.resume();
+            if ((r->flags || detail::gWait.kind == detail::WaitKind::Finished) && AfterStep(*r, step)) continue;
+            step.root = nullptr;
+            NoteWait(order_[i]);
         }
         if (keep != i) {
-            order_[keep] = r;
+            order_[keep] = order_[i];
             r->listIndex = static_cast<uint32_t>(keep);
         }
         ++keep;
     }
-    stepping_ = nullptr;
-    detail::gStepClock = outerClock;
     if (keep != order_.size()) CloseGaps(count, keep); // something ended or started
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {
     std::size_t n = 0;
-    for (const Record* r : order_) n += (r && !r->Ended()) ? 1 : 0;
+    for (const Entry& e : order_) n += (e.record && !e.record->Ended()) ? 1 : 0;
     return n;
 }
 

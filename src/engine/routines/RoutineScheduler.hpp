@@ -4,11 +4,13 @@
 // host routines by keeping the Subscription that Start returns. Any routine may be
 // bound to the objects it acts on (see Timeline.hpp) and then ends with them.
 //
-// The record of a started routine lives in its root coroutine frame (see Routine.hpp);
-// the runner keeps a flat list of those frames in start order and one pass a frame
-// steps what is due and closes the gaps of what ended. Handles name the routine's slot
-// of the shared slot pool by its generation, so a handle to a routine that ended (whose
-// frame memory may hold another routine by now) reads as ended.
+// A started routine's record is in two parts, neither allocated on its own: its root
+// coroutine frame holds the chain's links and flags (see Routine.hpp), and the runner's
+// flat list, in start order, holds one entry per routine with its wait and its slot.
+// One pass a frame reads the entries in order, steps what is due, and closes the gaps
+// of what ended. Handles name the routine's slot of the shared slot pool by its
+// generation, so a handle to a routine that ended (whose frame memory may hold another
+// routine by now) reads as ended.
 #include "engine/reactive/Subscription.hpp"
 #include "engine/routines/Routine.hpp"
 #include "engine/routines/Timeline.hpp"
@@ -54,27 +56,42 @@ public:
 
 private:
     using Record = Routine::promise_type;
+    using StepOnStack = Record::StepOnStack;
+
+    // The list's part of a routine's record: what the pass reads to tell whether the
+    // routine is due, without touching its frame.
+    struct Entry {
+        Record* record = nullptr; // null once the routine ended
+        Slot* slot = nullptr;     // what its handles name
+        uint64_t due = 0;         // steps from this frame on
+        double waitStart = 0;     // a Seconds wait: the game time it began
+        float seconds = 0;        // a Seconds wait: how long
+        detail::WaitKind kind = detail::WaitKind::Frame;
+    };
+    struct Clock {
+        uint64_t frame = 0;
+        double time = 0;
+    };
 
     void EndSlot(Slot& slot) override;
     Record* Create(Routine routine, BoundTo bound);
     void Resume(Record& r);
-    // The rest of a step once the chain's innermost routine has returned and something
-    // is flagged; true when the routine ended and its frame has gone.
-    bool AfterStep(Record& r);
+    // The rest of a step once the chain's innermost routine has returned and it ended,
+    // or something is flagged; true when the routine ended and its frame has gone.
+    bool AfterStep(Record& r, StepOnStack& step);
+    // Writes the wait the routine just suspended on into its entry.
+    void NoteWait(Entry& e) const;
     // Out of the pass's way (rare, and the pass keeps its registers for the usual step).
     [[gnu::noinline]] bool EndIfUnbound(Record& r);
     [[gnu::noinline]] void CloseGaps(std::size_t from, std::size_t keep);
-    // A Seconds wait is over: true, and the flag is cleared (the next wait sets its own).
-    static bool TimeUp(Record& r, double time);
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
-    bool Stepping(const Record& r) const;
+    static bool Stepping(const Record& r);
     void MarkEnded(Record& r);
     void DestroyFrame(Record& r);
 
-    std::vector<Record*> order_; // start order; null where a routine ended since the last pass
-    detail::RoutineClock clock_;
-    Record* stepping_ = nullptr; // the routine whose step is running (see Resume)
+    std::vector<Entry> order_; // start order
+    Clock clock_;
 };
 
 } // namespace ember

@@ -1,6 +1,7 @@
-// The runner's records live in the routines' own frames and its list is compacted as
-// it steps: handles must read as ended once a frame has gone (even when its memory and
-// its handle entry hold another routine by then), and a routine ended from inside
+// The runner's records live in the routines' own frames and in its list, which is
+// compacted as it steps, and a wait is handed to the runner that resumed the routine as
+// it suspends. Handles must read as ended once a frame has gone (even when its memory
+// and its handle entry hold another routine by then), and a routine ended from inside
 // another one's step, before or after it in the list, must take no further step while
 // every other routine keeps stepping once a frame.
 #include "support/TestEngine.hpp"
@@ -217,5 +218,63 @@ TEST(RoutineHandleTest, AFrameThatGoesMayEndTheRoutineSteppedJustBeforeIt) {
     EXPECT_EQ(before, stepsThen);
     EXPECT_EQ(t.Get().Routines().ActiveCount(), 0u);
 }
+
+} // namespace
+
+namespace {
+
+// A step that starts other routines (each taking its first step, and its own wait,
+// inside the starting call, here on this runner or on another) still waits for what it
+// itself asked: the waits never cross from one routine to another.
+struct CrossedWaitCase {
+    const char* name;
+    bool otherRunner;     // the newcomer runs on a second runner
+    bool newcomerFinishes; // the newcomer ends in its first step instead of waiting 10 s
+    bool stepperTimed;    // the stepper waits 0.1 s instead of a frame
+};
+
+class RoutineWaitTest : public ::testing::TestWithParam<CrossedWaitCase> {};
+
+TEST_P(RoutineWaitTest, AStepThatStartsOthersWaitsForWhatItAsked) {
+    const CrossedWaitCase c = GetParam();
+    ember::RoutineScheduler runner, other;
+    ember::RoutineScheduler& host = c.otherRunner ? other : runner;
+    std::vector<uint64_t> stepper, newcomer;
+    uint64_t frame = 0;
+    auto late = [&]() -> Routine {
+        newcomer.push_back(frame);
+        if (c.newcomerFinishes) co_return;
+        co_await ember::Seconds{10.0f};
+        newcomer.push_back(frame);
+    };
+    auto starter = [&]() -> Routine {
+        for (;;) {
+            stepper.push_back(frame);
+            if (stepper.size() == 2) (void)host.Start(late());
+            if (c.stepperTimed) co_await ember::Seconds{0.1f};
+            else co_await NextFrame{};
+        }
+    };
+    (void)runner.Start(starter());
+    for (frame = 1; frame <= 12; ++frame) {
+        const double time = 0.02 * static_cast<double>(frame);
+        other.BeginFrame(frame, time);
+        runner.Step(frame, time);
+        other.Step(frame, time);
+    }
+    if (c.stepperTimed) EXPECT_THAT(stepper, ::testing::ElementsAre(0u, 5u, 10u)) << c.name;
+    else EXPECT_THAT(stepper, ::testing::ElementsAre(0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u)) << c.name;
+    // It took its first step, inside the stepper's second one, and no other.
+    EXPECT_THAT(newcomer, ::testing::ElementsAre(stepper.at(1))) << c.name;
+    EXPECT_EQ(host.ActiveCount(), (c.newcomerFinishes ? 0u : 1u) + (c.otherRunner ? 0u : 1u)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoutineWaitTest,
+                         ::testing::Values(CrossedWaitCase{"waits a frame, starts a waiter here", false, false, false},
+                                           CrossedWaitCase{"waits a frame, starts one that ends", false, true, false},
+                                           CrossedWaitCase{"waits a frame, starts a waiter elsewhere", true, false, false},
+                                           CrossedWaitCase{"waits 0.1 s, starts a waiter here", false, false, true},
+                                           CrossedWaitCase{"waits 0.1 s, starts one that ends", false, true, true},
+                                           CrossedWaitCase{"waits 0.1 s, starts a waiter elsewhere", true, false, true}));
 
 } // namespace
