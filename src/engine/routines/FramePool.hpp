@@ -4,14 +4,49 @@
 // the heap, so a running level does not allocate. Blocks start on a cache line, so the
 // front of a frame (its resume pointer and the scheduler's record) is one line.
 // Main thread only, like everything that runs routines.
+//
+// Taking and giving back a recycled block is inline: a routine's start and end are
+// short enough that two calls are a noticeable part of them.
+#include <array>
 #include <cstddef>
 
 namespace ember {
 
 class FramePool {
 public:
-    static void* Allocate(std::size_t size);
-    static void Free(void* p, std::size_t size) noexcept;
+    static void* Allocate(std::size_t size) {
+        const std::size_t c = ClassOf(size);
+        if (c == 0 || c >= kClasses || !free_[c]) [[unlikely]]
+            return AllocateSlow(size);
+        FreeBlock* b = free_[c];
+        free_[c] = b->next;
+        return b;
+    }
+    static void Free(void* p, std::size_t size) noexcept {
+        const std::size_t c = ClassOf(size);
+        if (!p || c == 0 || c >= kClasses) [[unlikely]] {
+            FreeSlow(p, size);
+            return;
+        }
+        free_[c] = ::new (p) FreeBlock{free_[c]};
+    }
+
+private:
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kClasses = 32; // blocks up to 2 KiB are recycled; larger ones use the heap
+
+    // A free block holds the link to the next one, so giving a block back never allocates.
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    static constexpr std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+    static void* AllocateSlow(std::size_t size);
+    static void FreeSlow(void* p, std::size_t size) noexcept;
+
+    // Constant-initialised, so it is there before any static routine and after all of
+    // them; blocks still on the lists at exit stay reachable from here.
+    static inline constinit std::array<FreeBlock*, kClasses> free_{};
 };
 
 } // namespace ember

@@ -34,12 +34,12 @@ struct Seconds {
 };
 
 namespace detail {
-// What the routine that just suspended waits for. Every wait (and a routine's end)
-// writes it as the routine suspends, and whoever resumed the routine reads it straight
+// What the routine that just suspended waits for. Every wait writes it as the routine
+// suspends, and whoever resumed the routine reads it straight
 // after the resume returns, before anything else can resume: a routine started from
 // inside a step has had its own wait read by then. So a wait touches no frame but its
 // own, and the runner keeps the wait in its list, where the pass looks first.
-enum class WaitKind : uint8_t { Frame, Seconds, Finished };
+enum class WaitKind : uint8_t { Frame, Seconds };
 struct PendingWait {
     WaitKind kind = WaitKind::Frame;
     float seconds = 0;
@@ -56,8 +56,9 @@ public:
         // What the runner must look at besides a routine's wait (one byte, so the usual
         // step checks one thing after it returns).
         enum Flag : uint8_t {
-            kWatch = 1, // something in the chain is bound to objects: check them
-            kEnded = 2, // ended; the frame goes once its step is off the stack
+            kWatch = 1,    // something in the chain is bound to objects: check them
+            kEnded = 2,    // ended; the frame goes once its step is off the stack
+            kFinished = 4, // a routine of the chain ran to its end in this step
         };
 
         // The steps on the stack, innermost first. Each runner keeps one on the C++ stack
@@ -96,7 +97,7 @@ public:
         // scheduler walks back to the awaiting routine instead.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            void await_suspend(Handle) noexcept { detail::gWait.kind = detail::WaitKind::Finished; }
+            void await_suspend(Handle) noexcept { stepTop->root->flags |= kFinished; }
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -134,6 +135,7 @@ public:
                 // stay suspended so the scheduler ends the chain before the awaiting
                 // routine goes on.
                 if (!r.MayStep()) return true;
+                r.flags &= static_cast<uint8_t>(~kFinished);
                 r.link = parent;
                 return false; // finished at once: carry on in the same step
             }

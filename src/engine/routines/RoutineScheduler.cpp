@@ -3,6 +3,7 @@
 #include "engine/reactive/SubscriptionBag.hpp"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -39,7 +40,7 @@ void RoutineScheduler::EndAll() {
     const std::size_t count = order_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (Record* r = order_[i].record) End(*r);
-    CloseGaps(0, 0);
+    CloseGaps();
 }
 
 RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo bound) {
@@ -57,7 +58,7 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo boun
     r.listIndex = static_cast<uint32_t>(order_.size());
     Slot& slot = Slot::Take(*this);
     slot.target = &r;
-    order_.push_back(Entry{&r, &slot});
+    order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
     return &r;
 }
 
@@ -100,20 +101,22 @@ void RoutineScheduler::DestroyFrame(Record& r) {
     Entry& e = order_[r.listIndex];
     assert(e.record == &r);
     Slot& slot = *e.slot;
+    e.wait = Entry::kEmpty;
     e.record = nullptr;
     e.slot = nullptr;
+    ++gaps_;
     Slot::GiveBack(slot);
     // Last: the frame's destructors may run any code, and the record goes with it.
     Record::Destroy(Routine::Handle::from_promise(r));
 }
 
-void RoutineScheduler::NoteWait(Entry& e) const {
+void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame, double time) {
     const detail::PendingWait& w = detail::gWait;
-    e.due = clock_.frame + 1;
-    e.kind = w.kind;
-    if (w.kind == detail::WaitKind::Seconds) {
+    const bool timed = w.kind == detail::WaitKind::Seconds;
+    e.wait = Entry::Wait(frame + 1, (r.flags & Record::kWatch) != 0, timed);
+    if (timed) {
         e.seconds = w.seconds;
-        e.waitStart = clock_.time;
+        e.waitStart = time;
     }
 }
 
@@ -122,8 +125,8 @@ void RoutineScheduler::NoteWait(Entry& e) const {
 void RoutineScheduler::Resume(Record& r) {
     StepScope scope(&r);
     r.link.resume();
-    if ((r.flags || detail::gWait.kind == detail::WaitKind::Finished) && AfterStep(r, scope.Step())) return;
-    NoteWait(order_[r.listIndex]);
+    if (r.flags && AfterStep(r, scope.Step())) return;
+    NoteWait(order_[r.listIndex], r, clock_.frame, clock_.time);
 }
 
 bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
@@ -132,11 +135,13 @@ bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
         Routine::Handle c = r.link;
         if (!c.done()) {
             // It waits, unless its step destroyed something it is bound to.
+            r.flags &= static_cast<uint8_t>(~Record::kFinished);
             if ((r.flags & Record::kWatch) && !r.ChainAlive()) break;
             return false;
         }
         // A routine that finished hands the step back to the one awaiting it, which goes
         // on until it too waits or ends.
+        r.flags &= static_cast<uint8_t>(~Record::kFinished);
         if (&c.promise() == &r) break; // the root finished
         if ((r.flags & Record::kWatch) && !r.ChainAlive()) break;
         Routine::Handle up = c.promise().link;
@@ -150,16 +155,19 @@ bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
     return true;
 }
 
-bool RoutineScheduler::EndIfUnbound(Record& r) {
+bool RoutineScheduler::EndIfUnbound(Record& r, StepOnStack& step) {
     if (r.ChainAlive()) return false;
-    // A bound object is gone: end here, before the routine could touch it.
+    // A bound object is gone: end here, before the routine could touch it. (The
+    // routine stepped last is off the stack: its frame's destructors may end it.)
+    step.root = nullptr;
     End(r);
     return true;
 }
 
-void RoutineScheduler::CloseGaps(std::size_t from, std::size_t keep) {
+void RoutineScheduler::CloseGaps() {
+    std::size_t keep = 0;
     const std::size_t size = order_.size();
-    for (std::size_t i = from; i < size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         Record* r = order_[i].record;
         if (!r) continue;
         if (keep != i) {
@@ -168,46 +176,51 @@ void RoutineScheduler::CloseGaps(std::size_t from, std::size_t keep) {
         }
         ++keep;
     }
-    order_.resize(keep);
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(keep), order_.end());
+    gaps_ = 0;
+}
+
+bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, double time, StepOnStack& step) {
+    Record* r = order_[i].record;
+    if (!r) return false;
+    if (r->flags && EndIfUnbound(*r, step)) return false;
+    const Entry& e = order_[i];
+    if (!e.DueBy(frame)) return false;
+    return !e.Timed() || (time - e.waitStart) + kWaitTolerance >= e.seconds;
+}
+
+inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, double time, StepOnStack& step) {
+    if (order_[i].wait > frame && !DueAfterChecks(i, frame, time, step)) return;
+    Record* r = order_[i].record;
+    step.root = r;
+    r->link.resume();
+    if (r->flags && AfterStep(*r, step)) return;
+    NoteWait(order_[i], *r, frame, time); // read again: the step may have started routines, which moves the list
 }
 
 void RoutineScheduler::Step(uint64_t frame, double time) {
     clock_.frame = frame;
     clock_.time = time;
-    // One pass: step what is due and close the gaps that ended routines leave. Routines
-    // started during this step have run their first step already and wait for a later
-    // frame, so a fixed count is enough; they are only ever appended (and may move the
-    // list, so entries are read by index after a step). A routine ended meanwhile (by a
-    // step, or by a handle) has left an empty entry where it was listed.
+    // One pass in start order. Routines started during it have run their first step
+    // already and wait for a later frame, so a fixed count is enough; they are only ever
+    // appended. A routine ended meanwhile (by a step, or by a handle) leaves an empty
+    // entry, and the gaps are closed once the pass is over.
+    // The pass's step names the routine it stepped last until the next one steps; only
+    // what may run in between (ending an unbound routine) needs it cleared.
     StepScope scope(nullptr);
     StepOnStack& step = scope.Step();
     const std::size_t count = order_.size();
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        // A long list outruns the cache: ask for a frame a few places ahead now.
-        if (i + kAhead < count) {
-            if (const Record* next = order_[i + kAhead].record)
-                __builtin_prefetch(next); // the promise shares the frame's first line
-        }
-        Record* r = order_[i].record;
-        if (!r) continue;
-        if (r->flags && EndIfUnbound(*r)) continue;
-        const Entry& e = order_[i];
-        if (frame >= e.due &&
-            (e.kind != detail::WaitKind::Seconds || (time - e.waitStart) + kWaitTolerance >= e.seconds)) {
-            step.root = r;
-            r->link.resume();
-            if ((r->flags || detail::gWait.kind == detail::WaitKind::Finished) && AfterStep(*r, step)) continue;
-            step.root = nullptr;
-            NoteWait(order_[i]);
-        }
-        if (keep != i) {
-            order_[keep] = order_[i];
-            r->listIndex = static_cast<uint32_t>(keep);
-        }
-        ++keep;
+    const std::size_t ahead = count > kAhead ? count - kAhead : 0;
+    std::size_t i = 0;
+    // A long list outruns the cache: ask for a frame a few places ahead (its first line
+    // holds all a short step reads). The address is only a hint: an empty entry's null
+    // is harmless.
+    for (; i < ahead; ++i) {
+        __builtin_prefetch(order_[i + kAhead].record);
+        StepEntry(i, frame, time, step);
     }
-    if (keep != order_.size()) CloseGaps(count, keep); // something ended or started
+    for (; i < count; ++i) StepEntry(i, frame, time, step);
+    if (gaps_ != 0) CloseGaps();
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {

@@ -61,12 +61,25 @@ private:
     // The list's part of a routine's record: what the pass reads to tell whether the
     // routine is due, without touching its frame.
     struct Entry {
+        // The frame it steps from on, and two marks that send the pass the long way: the
+        // routine is bound to objects (check them first), or it waits for a Seconds wait
+        // to be over. All in one word, the marks on top, so that one compare with the
+        // frame tells the usual case, "due, nothing else to check", from all others. An
+        // empty entry never compares as due.
+        uint64_t wait = kEmpty;
         Record* record = nullptr; // null once the routine ended
         Slot* slot = nullptr;     // what its handles name
-        uint64_t due = 0;         // steps from this frame on
         double waitStart = 0;     // a Seconds wait: the game time it began
         float seconds = 0;        // a Seconds wait: how long
-        detail::WaitKind kind = detail::WaitKind::Frame;
+
+        static constexpr uint64_t kTimed = uint64_t{1} << 62;
+        static constexpr uint64_t kWatched = uint64_t{1} << 63;
+        static constexpr uint64_t kEmpty = ~uint64_t{0};
+        static constexpr uint64_t Wait(uint64_t dueFrame, bool watched, bool timed) {
+            return dueFrame | (watched ? kWatched : 0) | (timed ? kTimed : 0);
+        }
+        bool DueBy(uint64_t frame) const { return (wait & ~(kTimed | kWatched)) <= frame; }
+        bool Timed() const { return (wait & kTimed) != 0; }
     };
     struct Clock {
         uint64_t frame = 0;
@@ -80,17 +93,23 @@ private:
     // or something is flagged; true when the routine ended and its frame has gone.
     bool AfterStep(Record& r, StepOnStack& step);
     // Writes the wait the routine just suspended on into its entry.
-    void NoteWait(Entry& e) const;
+    static void NoteWait(Entry& e, const Record& r, uint64_t frame, double time);
+    // One routine's turn in the pass.
+    void StepEntry(std::size_t i, uint64_t frame, double time, StepOnStack& step);
+    // The long way for an entry that is empty, bound, timed or not due: true if it steps.
+    [[gnu::noinline]] bool DueAfterChecks(std::size_t i, uint64_t frame, double time, StepOnStack& step);
     // Out of the pass's way (rare, and the pass keeps its registers for the usual step).
-    [[gnu::noinline]] bool EndIfUnbound(Record& r);
-    [[gnu::noinline]] void CloseGaps(std::size_t from, std::size_t keep);
+    [[gnu::noinline]] bool EndIfUnbound(Record& r, StepOnStack& step);
+    // Closes the gaps that ended routines left in the list, keeping the order.
+    [[gnu::noinline]] void CloseGaps();
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
     static bool Stepping(const Record& r);
     void MarkEnded(Record& r);
     void DestroyFrame(Record& r);
 
-    std::vector<Entry> order_; // start order
+    std::vector<Entry> order_; // start order; an empty entry where a routine ended
+    std::size_t gaps_ = 0;     // empty entries in order_
     Clock clock_;
 };
 
