@@ -43,7 +43,7 @@ void RoutineScheduler::EndAll() {
     CloseGaps();
 }
 
-RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo bound) {
+RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bound) {
     Routine::Handle root = routine.Release();
     if (!root) return nullptr;
     if (!bound.AllAlive()) {
@@ -62,8 +62,17 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine routine, BoundTo boun
     return &r;
 }
 
+// A step started from outside the pass (the first one, inside Start) may run inside
+// another routine's step: the steps on the stack say so.
+inline void RoutineScheduler::Resume(Record& r) {
+    StepScope scope(&r);
+    r.link.resume();
+    if (r.flags && AfterStep(r, scope.Step())) return;
+    NoteWait(order_[r.listIndex], r, clock_.frame, clock_.time);
+}
+
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
-    Record* r = Create(std::move(routine), std::move(bound));
+    Record* r = Create(routine, bound);
     if (!r) return {};
     Subscription s = Subscription(*order_[r->listIndex].slot);
     Resume(*r);
@@ -71,7 +80,7 @@ Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound, SubscriptionBag& host) {
-    Record* r = Create(std::move(routine), std::move(bound));
+    Record* r = Create(routine, bound);
     Subscription s = r ? Subscription(*order_[r->listIndex].slot) : Subscription();
     host.Add(s); // ends it at once if the bag is already disposed
     if (s.IsLive()) Resume(*r);
@@ -118,15 +127,6 @@ void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame, doubl
         e.seconds = w.seconds;
         e.waitStart = time;
     }
-}
-
-// A step started from outside the pass (the first one, inside Start) may run inside
-// another routine's step: the steps on the stack say so.
-void RoutineScheduler::Resume(Record& r) {
-    StepScope scope(&r);
-    r.link.resume();
-    if (r.flags && AfterStep(r, scope.Step())) return;
-    NoteWait(order_[r.listIndex], r, clock_.frame, clock_.time);
 }
 
 bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
@@ -220,7 +220,13 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
         StepEntry(i, frame, time, step);
     }
     for (; i < count; ++i) StepEntry(i, frame, time, step);
-    if (gaps_ != 0) CloseGaps();
+    if (gaps_ == 0) return;
+    if (gaps_ == 1 && !order_.back().record) { // the one gap is at the end: nothing moves
+        order_.pop_back();
+        gaps_ = 0;
+        return;
+    }
+    CloseGaps();
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {

@@ -87,7 +87,8 @@ private:
     };
 
     void EndSlot(Slot& slot) override;
-    Record* Create(Routine routine, BoundTo bound);
+    // Takes the routine over (it is left empty) and what it is bound to.
+    Record* Create(Routine& routine, BoundTo& bound);
     void Resume(Record& r);
     // The rest of a step once the chain's innermost routine has returned and it ended,
     // or something is flagged; true when the routine ended and its frame has gone.
