@@ -35,10 +35,10 @@ struct Seconds {
 
 namespace detail {
 // What the routine that just suspended waits for. Every wait writes it as the routine
-// suspends, and whoever resumed the routine reads it straight
-// after the resume returns, before anything else can resume: a routine started from
-// inside a step has had its own wait read by then. So a wait touches no frame but its
-// own, and the runner keeps the wait in its list, where the pass looks first.
+// suspends, and whoever resumed the routine reads it straight after the resume returns,
+// before anything else can resume: a routine started from inside a step has had its
+// own wait read by then. So a wait touches no frame but its own, and the runner keeps
+// the wait in its list, where the pass looks first.
 enum class WaitKind : uint8_t { Frame, Seconds };
 struct PendingWait {
     WaitKind kind = WaitKind::Frame;

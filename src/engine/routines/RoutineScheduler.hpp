@@ -90,8 +90,8 @@ private:
     // Takes the routine over (it is left empty) and what it is bound to.
     Record* Create(Routine& routine, BoundTo& bound);
     void Resume(Record& r);
-    // The rest of a step once the chain's innermost routine has returned and it ended,
-    // or something is flagged; true when the routine ended and its frame has gone.
+    // The rest of a step once the chain's innermost routine has returned with a flag
+    // set (ended, finished, bound); true when the routine ended and its frame has gone.
     bool AfterStep(Record& r, StepOnStack& step);
     // Writes the wait the routine just suspended on into its entry.
     static void NoteWait(Entry& e, const Record& r, uint64_t frame, double time);
