@@ -9,27 +9,42 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 namespace {
 
 constexpr int kLevelFrames = 2000; // the golden run: 40 s of game time
+constexpr const char* kTestLevel = EMBERLANE_BENCH_ASSETS "/scenes/test_level.json";
 
-void BM_TestLevelFrame(benchmark::State& state) {
+// The test level with its script to the end, on in-memory platform services.
+struct TestLevelRun {
     ember::MemorySettingsStore settings;
     ember::Log log;
     ember::RecordingAnalytics analytics;
     ember::RecordingHaptics haptics;
-    ember::ScriptedInput input(ember::LoadInputScript(EMBERLANE_BENCH_DATA "/test_level/to_the_end.txt"));
-    emberlane::GameSession session({settings, log, analytics, haptics, input}, 3, EMBERLANE_BENCH_ASSETS);
-    if (!session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json")) {
+    ember::ScriptedInput input{ember::LoadInputScript(EMBERLANE_BENCH_DATA "/test_level/to_the_end.txt")};
+    emberlane::GameSession session;
+
+    explicit TestLevelRun(uint64_t seed)
+        : session({settings, log, analytics, haptics, input}, seed, EMBERLANE_BENCH_ASSETS) {}
+    // False, with the benchmark marked as skipped, when the level does not load.
+    bool Start(benchmark::State& state) {
+        if (session.StartFile(kTestLevel)) return true;
         state.SkipWithError("the test level did not load");
-        return;
+        return false;
     }
+};
+
+void BM_TestLevelFrame(benchmark::State& state) {
+    TestLevelRun run(3);
+    if (!run.Start(state)) return;
+    emberlane::GameSession& session = run.session;
     ember::Engine& engine = session.Engine();
     // Warm-up: the whole level played once, so every first (the first pickup, hop,
     // rage, flying coin) has grown the pools and lists it needs; then the level again
     // from its start, into the run: past the start tap and the first lanterns.
     for (int i = 0; i < kLevelFrames; ++i) engine.Frame(0.02f);
-    session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json");
+    session.StartFile(kTestLevel);
     for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
     const std::size_t before = ember::test::AllocationsSoFar();
     std::size_t frames = 0;
@@ -39,7 +54,7 @@ void BM_TestLevelFrame(benchmark::State& state) {
         // Once the track is done, start over so every measured frame is a running one.
         if (frames % 1000 == 0) {
             state.PauseTiming();
-            session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json");
+            session.StartFile(kTestLevel);
             for (int i = 0; i < 150; ++i) engine.Frame(0.02f);
             state.ResumeTiming();
         }
@@ -54,17 +69,9 @@ void BM_WholeTestLevel(benchmark::State& state) {
     constexpr int kFrames = 2000;
     double simulated = 0;
     for (auto _ : state) {
-        ember::MemorySettingsStore settings;
-        ember::Log log;
-        ember::RecordingAnalytics analytics;
-        ember::RecordingHaptics haptics;
-        ember::ScriptedInput input(ember::LoadInputScript(EMBERLANE_BENCH_DATA "/test_level/to_the_end.txt"));
-        emberlane::GameSession session({settings, log, analytics, haptics, input}, 1, EMBERLANE_BENCH_ASSETS);
-        if (!session.StartFile(EMBERLANE_BENCH_ASSETS "/scenes/test_level.json")) {
-            state.SkipWithError("the test level did not load");
-            return;
-        }
-        for (int i = 0; i < kFrames; ++i) session.Engine().Frame(kDt);
+        TestLevelRun run(1);
+        if (!run.Start(state)) return;
+        for (int i = 0; i < kFrames; ++i) run.session.Engine().Frame(kDt);
         simulated += static_cast<double>(kFrames) * kDt;
     }
     state.counters["simulated_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
