@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <type_traits>
 
 namespace ember {
@@ -23,25 +24,38 @@ public:
 
     template <class M>
     Stream<const M&> Receive() {
-        return Stream<const M&>(channels_[kTypeId<M>]);
+        return Stream<const M&>(Channel<M>());
     }
 
     template <class M>
     void Publish(const M& message) {
         static_assert(std::is_base_of_v<Message, M>, "only messages travel on the bus");
         static_assert(std::is_final_v<M>, "message classes are final: delivery is by exact class");
-        if (observed_) [[unlikely]] Observe(message);
-        // The channel is part of the bus: no load, no test to find it.
-        Signal<const M&>::EmitOn(channels_[kTypeId<M>], message);
+        // The channel is part of the bus: no load, no test to find it. Its state word
+        // also says whether the bus has an observer, so a publish nobody observes and
+        // nothing nests tests one word.
+        SignalCore& channel = Channel<M>();
+        if (channel.state == 0) [[likely]] Signal<const M&>::EmitPlain(channel, message);
+        else PublishMarked(channel, message);
     }
 
     // Sees every message before its receivers do; the trace hangs here.
     void SetObserver(std::function<void(const Message&)> observer) {
         observer_ = std::move(observer);
         observed_ = static_cast<bool>(observer_);
+        for (SignalCore& channel : channels_) {
+            if (observed_) channel.state |= SignalCore::kObserved;
+            else channel.state &= ~SignalCore::kObserved;
+        }
     }
 
 private:
+    template <class M>
+    [[gnu::noinline]] void PublishMarked(SignalCore& channel, const M& message) {
+        if (observed_) Observe(message);
+        Signal<const M&>::EmitMarked(channel, message);
+    }
+
     // Out of line: a publish nobody observes carries none of the call's set-up.
     [[gnu::noinline]] void Observe(const Message& message) { observer_(message); }
 
@@ -57,9 +71,15 @@ private:
         return next++;
     }
     // Numbered once at start-up, so a publish reads a constant instead of testing a
-    // function-local static's guard.
+    // function-local static's guard; kept as the channel's distance from the first, so
+    // finding it takes no multiplication.
     template <class M>
-    static inline const std::size_t kTypeId = NextTypeId();
+    static inline const std::size_t kChannelOffset = NextTypeId() * sizeof(SignalCore);
+
+    template <class M>
+    SignalCore& Channel() {
+        return *std::launder(reinterpret_cast<SignalCore*>(reinterpret_cast<unsigned char*>(channels_.data()) + kChannelOffset<M>));
+    }
 
     // One handler list per message class, by number. They go with the bus, which no
     // handler destroys while it delivers.

@@ -1,48 +1,77 @@
 #include "engine/reactive/Signal.hpp"
 
-#include <algorithm>
+#include <cstring>
 
 namespace ember {
 
+void SignalCore::Grow() {
+    // Doubling keeps appends cheap, and the list never shrinks, so a channel whose
+    // subscriptions come and go reaches its size once and allocates nothing after.
+    const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
+    auto* moved = new SignalEntry[grown];
+    if (size > 0) std::memcpy(moved, entries, size * sizeof(SignalEntry));
+    delete[] entries;
+    entries = moved;
+    capacity = grown;
+}
+
 void SignalCore::Unlink(Slot& s) {
-    auto it = std::find(order.rbegin(), order.rend(), &s);
-    if (it != order.rend()) order.erase(std::next(it).base());
+    for (uint32_t i = size; i-- > 0;) {
+        if (entries[i].slot != &s) continue;
+        std::memmove(entries + i, entries + i + 1, (size - i - 1) * sizeof(SignalEntry));
+        --size;
+        return;
+    }
+}
+
+void SignalCore::Silence(const Slot& s) {
+    for (uint32_t i = size; i-- > 0;) {
+        if (entries[i].slot != &s) continue;
+        entries[i].call = skip;
+        return;
+    }
 }
 
 void SignalCore::Retire() {
     orphaned = true;
-    unsettled = true;
-    for (Slot* s : order) {
-        if (!s->live) continue;
-        s->MarkEnded();
+    state |= kDeferred;
+    for (uint32_t i = 0; i < size; ++i) {
+        SignalEntry& e = entries[i];
+        if (!e.slot->live) continue;
+        e.slot->MarkEnded();
+        e.call = skip;
         ++dead;
     }
-    if (depth == 0) Settle();
+    if (state < kWalking) Settle();
 }
 
 SignalCore::~SignalCore() {
-    for (Slot* s : order) {
-        if (!s->live) continue;
-        s->MarkEnded();
+    for (uint32_t i = 0; i < size; ++i) {
+        SignalEntry& e = entries[i];
+        if (!e.slot->live) continue;
+        e.slot->MarkEnded();
+        e.call = skip;
         ++dead;
     }
     if (dead > 0) Compact();
+    delete[] entries;
 }
 
 void SignalCore::Compact() {
-    ++depth;
+    state += kWalking;
     while (dead > 0) {
         dead = 0;
         Slot* gone = nullptr;
-        std::size_t kept = 0;
-        for (Slot* s : order) {
-            if (s->live) order[kept++] = s;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < size; ++i) {
+            const SignalEntry e = entries[i];
+            if (e.slot->live) entries[kept++] = e;
             else {
-                s->nextFree = gone;
-                gone = s;
+                e.slot->nextFree = gone;
+                gone = e.slot;
             }
         }
-        order.resize(kept);
+        size = kept;
         while (gone) {
             Slot* s = gone;
             gone = s->nextFree;
@@ -50,8 +79,8 @@ void SignalCore::Compact() {
             Slot::GiveBack(*s);
         }
     }
-    --depth;
-    unsettled = orphaned;
+    state -= kWalking;
+    if (!orphaned) state &= ~kDeferred;
 }
 
 void SignalCore::Settle() {

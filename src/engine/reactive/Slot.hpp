@@ -34,7 +34,6 @@ struct Slot {
     alignas(std::max_align_t) unsigned char storage[kInline];
     SlotHost* host = nullptr;          // set while the slot is taken
     void* target = nullptr;            // the host's: its callable, in storage or on the heap
-    void (*invoke)() = nullptr;        // the host's, cast back to its own signature to call
     void (*destroy)(void*) = nullptr;  // destroys `target`; null when there is nothing to destroy
     Slot* nextFree = nullptr;
     uint32_t generation = 0;
@@ -50,7 +49,6 @@ struct Slot {
     void ClearPayload() {
         void (*d)(void*) = destroy;
         destroy = nullptr;
-        invoke = nullptr;
         if (d) d(target);
     }
 

@@ -220,6 +220,63 @@ TEST_F(BusTest, AnEmissionGoesOnInTheRightOrderWhenANestedOneEndsAHandler) {
     EXPECT_THAT(log, ::testing::ElementsAre("first:START_GAME", "third:START_GAME", "fourth:START_GAME"));
 }
 
+TEST_F(BusTest, AnObserverSeesEachMessageBeforeItsReceiversWhereverItIsSetOrRemoved) {
+    // Whether the bus has an observer is kept in each channel's state beside the count
+    // of deliveries under way; setting or removing it mid-delivery, with a nested
+    // publish and a handler ended after it, must leave both right.
+    enum class Hook { Before, SetMidDelivery, RemovedMidDelivery };
+    struct Case {
+        const char* name;
+        Hook hook;
+        std::vector<std::string> first, second;
+    };
+    const std::vector<Case> cases = {
+        {"set before", Hook::Before,
+         {"seen:START_GAME", "outer:START_GAME", "seen:END_GAME", "outer:END_GAME", "middle:END_GAME", "tail:END_GAME",
+          "tail:START_GAME"},
+         {"seen:START_GAME", "outer:START_GAME", "tail:START_GAME"}},
+        {"set mid-delivery", Hook::SetMidDelivery,
+         {"outer:START_GAME", "seen:END_GAME", "outer:END_GAME", "middle:END_GAME", "tail:END_GAME", "tail:START_GAME"},
+         {"seen:START_GAME", "outer:START_GAME", "tail:START_GAME"}},
+        {"removed mid-delivery", Hook::RemovedMidDelivery,
+         {"seen:START_GAME", "outer:START_GAME", "outer:END_GAME", "middle:END_GAME", "tail:END_GAME", "tail:START_GAME"},
+         {"outer:START_GAME", "tail:START_GAME"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ember::MessageBus local;
+        std::vector<std::string> heard;
+        auto observer = [&](const ember::Message& m) { heard.push_back("seen:" + std::string(m.TypeName())); };
+        if (c.hook != Hook::SetMidDelivery) local.SetObserver(observer);
+        bool nested = false;
+        ember::Subscription middle;
+        SubscriptionBag bag;
+        local.Receive<GameMessage>()
+            .Subscribe([&](const GameMessage& m) {
+                heard.push_back("outer:" + std::string(m.TypeName()));
+                if (nested) return;
+                nested = true;
+                if (c.hook == Hook::SetMidDelivery) local.SetObserver(observer);
+                if (c.hook == Hook::RemovedMidDelivery) local.SetObserver({});
+                local.Publish(Game(GameMessage::Type::END_GAME));
+                middle.Dispose();
+            })
+            .AddTo(bag);
+        middle = local.Receive<GameMessage>().Subscribe([&](const GameMessage& m) { heard.push_back("middle:" + std::string(m.TypeName())); });
+        local.Receive<GameMessage>().Subscribe([&](const GameMessage& m) { heard.push_back("tail:" + std::string(m.TypeName())); }).AddTo(bag);
+        local.Publish(Game(GameMessage::Type::START_GAME));
+        EXPECT_EQ(heard, c.first);
+        EXPECT_FALSE(middle.IsLive());
+        heard.clear();
+        local.Publish(Game(GameMessage::Type::START_GAME));
+        EXPECT_EQ(heard, c.second);
+        // The other classes' channels follow the observer too.
+        heard.clear();
+        local.Publish(Fire(FireMessage::Type::SPEED_UP));
+        EXPECT_EQ(heard, c.hook == Hook::RemovedMidDelivery ? std::vector<std::string>{} : std::vector<std::string>{"seen:SPEED_UP"});
+    }
+}
+
 TEST(BusLifetimeTest, SubscriptionsOutlivingTheBusReadAsEndedAndEndNothing) {
     // The channels go with the bus; the handles of its subscriptions stay safe to use,
     // and their slots, taken again by another bus, are not theirs any more.

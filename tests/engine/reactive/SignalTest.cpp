@@ -58,6 +58,41 @@ TEST(SignalTest, AHandlerThatGrowsThePoolKeepsItsOwnStateAndTheOrder) {
     EXPECT_EQ(heard[100], "n99@2");
 }
 
+TEST(SignalTest, AHandlerThatMovesTheListAndThenEndsOthersLeavesEveryCallWithItsOwnHandler) {
+    // The list holds each handler's call by value and moves when it grows: an ending
+    // after the move must silence the moved entry, and the walk must go on over the
+    // moved list (the sanitizer build catches a walk over the freed one).
+    for (const bool endEarlier : {false, true}) {
+        SCOPED_TRACE(endEarlier ? "ends an earlier handler" : "ends a later handler");
+        Signal<int> signal;
+        std::vector<std::string> heard;
+        std::vector<Subscription> added;
+        Subscription earlier = signal.Subscribe([&](int v) { heard.push_back("earlier@" + std::to_string(v)); });
+        Subscription victim;
+        const Subscription mover = signal.Subscribe([&](int v) {
+            heard.push_back("mover@" + std::to_string(v));
+            if (v != 1) return;
+            for (int i = 0; i < 100; ++i)
+                added.push_back(signal.Subscribe([&, i](int w) { heard.push_back(std::string("n").append(std::to_string(i)).append("@").append(std::to_string(w))); }));
+            (endEarlier ? earlier : victim).Dispose();
+        });
+        victim = signal.Subscribe([&](int v) { heard.push_back("victim@" + std::to_string(v)); });
+        const Subscription last = signal.Subscribe([&](int v) { heard.push_back("last@" + std::to_string(v)); });
+        signal.Emit(1);
+        if (endEarlier) EXPECT_THAT(heard, ElementsAre("earlier@1", "mover@1", "victim@1", "last@1"));
+        else EXPECT_THAT(heard, ElementsAre("earlier@1", "mover@1", "last@1"));
+        EXPECT_EQ(signal.LiveCount(), 103u);
+        heard.clear();
+        signal.Emit(2);
+        ASSERT_EQ(heard.size(), 103u);
+        EXPECT_EQ(heard[0], endEarlier ? "mover@2" : "earlier@2");
+        EXPECT_EQ(heard[1], endEarlier ? "victim@2" : "mover@2");
+        EXPECT_EQ(heard[2], "last@2");
+        EXPECT_EQ(heard[3], "n0@2");
+        EXPECT_EQ(heard[102], "n99@2");
+    }
+}
+
 // Ends another subscription when it is destroyed.
 struct EndsOnDestruction {
     Subscription* other;
