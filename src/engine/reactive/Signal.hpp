@@ -195,12 +195,15 @@ private:
     static void Walk(SignalCore& core, Args... args) {
         // Newcomers wait for the next emission.
         const uint32_t count = core.size;
-        if (count == 0) return;
-        // The first one straight away: most lists have a single handler.
+        if (count == 0) [[unlikely]] return;
+        // The first one straight away, and the rest out of the way: a list with a single
+        // handler then runs as straight-line code, with no jump taken but the call.
         Call(core.entries[0], args...);
         // Indexed afresh each time: a handler may subscribe and move the list. The slot
         // itself never moves, so calling into it is safe.
-        for (uint32_t i = 1; i < count; ++i) Call(core.entries[i], args...);
+        if (count > 1) [[unlikely]] {
+            for (uint32_t i = 1; i < count; ++i) Call(core.entries[i], args...);
+        }
     }
 
     static void Call(const SignalEntry& e, Args... args) {
