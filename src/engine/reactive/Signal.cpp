@@ -32,9 +32,7 @@ void SignalCore::Silence(const Slot& s) {
     }
 }
 
-void SignalCore::Retire() {
-    orphaned = true;
-    state |= kDeferred;
+void SignalCore::EndEveryHandler() {
     for (uint32_t i = 0; i < size; ++i) {
         SignalEntry& e = entries[i];
         if (!e.slot->live) continue;
@@ -42,17 +40,17 @@ void SignalCore::Retire() {
         e.call = skip;
         ++dead;
     }
+}
+
+void SignalCore::Retire() {
+    orphaned = true;
+    state |= kDeferred;
+    EndEveryHandler();
     if (state < kWalking) Settle();
 }
 
 SignalCore::~SignalCore() {
-    for (uint32_t i = 0; i < size; ++i) {
-        SignalEntry& e = entries[i];
-        if (!e.slot->live) continue;
-        e.slot->MarkEnded();
-        e.call = skip;
-        ++dead;
-    }
+    EndEveryHandler();
     if (dead > 0) Compact();
     delete[] entries;
 }

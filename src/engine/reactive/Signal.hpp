@@ -113,6 +113,8 @@ private:
     void Unlink(Slot& s);
     // An ended slot's entry stays until the list is compacted, calling nothing.
     void Silence(const Slot& s);
+    // Marks every live handler ended and silences its entry; the list is compacted later.
+    void EndEveryHandler();
     // Destroys the callable (its captures may end or add handlers: they are marked and
     // wait for the next round) and gives the slot back to the pool.
     void Recycle(Slot& s) {
