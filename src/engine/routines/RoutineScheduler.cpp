@@ -43,6 +43,44 @@ void RoutineScheduler::EndAll() {
     CloseGaps();
 }
 
+inline void RoutineScheduler::MarkEnded(Record& r) {
+    r.flags |= Record::kEnded;
+    order_[r.listIndex].slot->MarkEnded(); // handles read as ended from now on, even while it finishes its step
+}
+
+inline void RoutineScheduler::DestroyFrame(Record& r) {
+    Entry& e = order_[r.listIndex];
+    assert(e.record == &r);
+    Slot& slot = *e.slot;
+    e.wait = Entry::kEmpty;
+    e.record = nullptr;
+    e.slot = nullptr;
+    ++gaps_;
+    Slot::GiveBack(slot);
+    // Last: the frame's destructors may run any code, and the record goes with it.
+    Record::Destroy(Routine::Handle::from_promise(r));
+}
+
+// A root that ran to its end with nothing bound and no child in its chain: the usual
+// end, without the general walk.
+inline bool RoutineScheduler::EndedByFinishing(Record& r, StepOnStack& step) {
+    if (r.flags != Record::kFinished || r.link != Routine::Handle::from_promise(r)) return false;
+    step.root = nullptr; // off the stack before the frame goes: its destructors may end other routines
+    MarkEnded(r);
+    DestroyFrame(r);
+    return true;
+}
+
+inline RoutineScheduler::Record& RoutineScheduler::Enlist(Routine::Handle root) {
+    Record& r = root.promise();
+    r.link = root;
+    r.listIndex = static_cast<uint32_t>(order_.size());
+    Slot& slot = Slot::Take(*this);
+    slot.target = &r;
+    order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
+    return r;
+}
+
 RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bound) {
     Routine::Handle root = routine.Release();
     if (!root) return nullptr;
@@ -54,12 +92,7 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bo
     // What the root was written on is never checked; what it was started bound to is.
     r.BindTo(std::move(bound));
     if (r.Bound()) r.flags = Record::kWatch;
-    r.link = root;
-    r.listIndex = static_cast<uint32_t>(order_.size());
-    Slot& slot = Slot::Take(*this);
-    slot.target = &r;
-    order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
-    return &r;
+    return &Enlist(root);
 }
 
 // A step started from outside the pass (the first one, inside Start) may run inside
@@ -67,8 +100,18 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bo
 inline void RoutineScheduler::Resume(Record& r) {
     StepScope scope(&r);
     r.link.resume();
-    if (r.flags && AfterStep(r, scope.Step())) return;
+    if (r.flags && (EndedByFinishing(r, scope.Step()) || AfterStep(r, scope.Step()))) return;
     NoteWait(order_[r.listIndex], r, clock_.frame, clock_.time);
+}
+
+Subscription RoutineScheduler::Start(Routine routine) {
+    Routine::Handle root = routine.Release();
+    if (!root) return {};
+    root.promise().DropBindings(); // what it was written on is never checked
+    Record& r = Enlist(root);
+    Subscription s = Subscription(*order_[r.listIndex].slot);
+    Resume(r);
+    return s;
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
@@ -101,31 +144,12 @@ void RoutineScheduler::End(Record& r) {
     if (!Stepping(r)) DestroyFrame(r);
 }
 
-void RoutineScheduler::MarkEnded(Record& r) {
-    r.flags |= Record::kEnded;
-    order_[r.listIndex].slot->MarkEnded(); // handles read as ended from now on, even while it finishes its step
-}
-
-void RoutineScheduler::DestroyFrame(Record& r) {
-    Entry& e = order_[r.listIndex];
-    assert(e.record == &r);
-    Slot& slot = *e.slot;
-    e.wait = Entry::kEmpty;
-    e.record = nullptr;
-    e.slot = nullptr;
-    ++gaps_;
-    Slot::GiveBack(slot);
-    // Last: the frame's destructors may run any code, and the record goes with it.
-    Record::Destroy(Routine::Handle::from_promise(r));
-}
-
 void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame, double time) {
     const detail::PendingWait& w = detail::gWait;
     const bool timed = w.kind == detail::WaitKind::Seconds;
     e.wait = Entry::Wait(frame + 1, (r.flags & Record::kWatch) != 0, timed);
     if (timed) {
-        e.seconds = w.seconds;
-        e.waitStart = time;
+        ::new (static_cast<void*>(e.slot->storage)) TimedWait{time, w.seconds};
     }
 }
 
@@ -186,7 +210,9 @@ bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, double time
     if (r->flags && EndIfUnbound(*r, step)) return false;
     const Entry& e = order_[i];
     if (!e.DueBy(frame)) return false;
-    return !e.Timed() || (time - e.waitStart) + kWaitTolerance >= e.seconds;
+    if (!e.Timed()) return true;
+    const TimedWait& t = TimingOf(*e.slot);
+    return (time - t.start) + kWaitTolerance >= t.seconds;
 }
 
 inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, double time, StepOnStack& step) {
@@ -194,7 +220,7 @@ inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, double ti
     Record* r = order_[i].record;
     step.root = r;
     r->link.resume();
-    if (r->flags && AfterStep(*r, step)) return;
+    if (r->flags && (EndedByFinishing(*r, step) || AfterStep(*r, step))) return;
     NoteWait(order_[i], *r, frame, time); // read again: the step may have started routines, which moves the list
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace ember {
@@ -32,8 +33,10 @@ public:
 
     // Runs the first step now and returns a handle that ends the routine. A bound
     // routine ends, without another step, once any bound object is destroyed; bound to
-    // something already gone, it never starts.
-    Subscription Start(Routine routine, BoundTo bound = {});
+    // something already gone, it never starts. The unbound start is its own function:
+    // it is the usual one, and it skips the binding's checks and moves altogether.
+    Subscription Start(Routine routine);
+    Subscription Start(Routine routine, BoundTo bound);
     // Hosted in a bag: the subscription is in the bag before the first step runs, so a
     // first step that clears the bag ends the routine, and one that destroys the bag's
     // owner leaves nothing to write into it afterwards.
@@ -68,9 +71,7 @@ private:
         // empty entry never compares as due.
         uint64_t wait = kEmpty;
         Record* record = nullptr; // null once the routine ended
-        Slot* slot = nullptr;     // what its handles name
-        double waitStart = 0;     // a Seconds wait: the game time it began
-        float seconds = 0;        // a Seconds wait: how long
+        Slot* slot = nullptr;     // what its handles name; a Seconds wait's times are in it
 
         static constexpr uint64_t kTimed = uint64_t{1} << 62;
         static constexpr uint64_t kWatched = uint64_t{1} << 63;
@@ -81,18 +82,36 @@ private:
         bool DueBy(uint64_t frame) const { return (wait & ~(kTimed | kWatched)) <= frame; }
         bool Timed() const { return (wait & kTimed) != 0; }
     };
+    // A Seconds wait's times, kept in the routine's slot rather than in its entry: only
+    // a routine that waits for seconds reads them, and a short entry keeps the pass's
+    // walk over the list short.
+    struct TimedWait {
+        double start = 0; // the game time it began
+        float seconds = 0;
+    };
+    static_assert(sizeof(TimedWait) <= Slot::kInline);
+    static const TimedWait& TimingOf(const Slot& slot) {
+        return *std::launder(reinterpret_cast<const TimedWait*>(slot.storage));
+    }
+
     struct Clock {
         uint64_t frame = 0;
         double time = 0;
     };
 
     void EndSlot(Slot& slot) override;
-    // Takes the routine over (it is left empty) and what it is bound to.
+    // Takes the routine over (it is left empty) and what it is bound to; null when it
+    // must not start.
     Record* Create(Routine& routine, BoundTo& bound);
+    // Puts a root that is ready to run at the end of the list, with a slot for its handles.
+    Record& Enlist(Routine::Handle root);
     void Resume(Record& r);
     // The rest of a step once the chain's innermost routine has returned with a flag
     // set (ended, finished, bound); true when the routine ended and its frame has gone.
     bool AfterStep(Record& r, StepOnStack& step);
+    // The same for the usual case: true when the flag says only that the root itself ran
+    // to its end, which then ends here without the general walk.
+    bool EndedByFinishing(Record& r, StepOnStack& step);
     // Writes the wait the routine just suspended on into its entry.
     static void NoteWait(Entry& e, const Record& r, uint64_t frame, double time);
     // One routine's turn in the pass.
