@@ -71,14 +71,14 @@ inline bool RoutineScheduler::EndedByFinishing(Record& r, StepOnStack& step) {
     return true;
 }
 
-inline RoutineScheduler::Record& RoutineScheduler::Enlist(Routine::Handle root) {
+inline Slot& RoutineScheduler::Enlist(Routine::Handle root) {
     Record& r = root.promise();
     r.link = root;
     r.listIndex = static_cast<uint32_t>(order_.size());
     Slot& slot = Slot::Take(*this);
     slot.target = &r;
     order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
-    return r;
+    return slot;
 }
 
 RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bound) {
@@ -92,7 +92,8 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bo
     // What the root was written on is never checked; what it was started bound to is.
     r.BindTo(std::move(bound));
     if (r.Bound()) r.flags = Record::kWatch;
-    return &Enlist(root);
+    (void)Enlist(root);
+    return &r;
 }
 
 // A step started from outside the pass (the first one, inside Start) may run inside
@@ -101,15 +102,15 @@ inline void RoutineScheduler::Resume(Record& r) {
     StepScope scope(&r);
     r.link.resume();
     if (r.flags && (EndedByFinishing(r, scope.Step()) || AfterStep(r, scope.Step()))) return;
-    NoteWait(order_[r.listIndex], r, clock_.frame, clock_.time);
+    NoteWait(order_[r.listIndex], r, clock_.frame);
 }
 
 Subscription RoutineScheduler::Start(Routine routine) {
     Routine::Handle root = routine.Release();
     if (!root) return {};
-    root.promise().DropBindings(); // what it was written on is never checked
-    Record& r = Enlist(root);
-    Subscription s = Subscription(*order_[r.listIndex].slot);
+    Record& r = root.promise();
+    r.DropBindings(); // what it was written on is never checked
+    Subscription s = Subscription(Enlist(root));
     Resume(r);
     return s;
 }
@@ -144,12 +145,12 @@ void RoutineScheduler::End(Record& r) {
     if (!Stepping(r)) DestroyFrame(r);
 }
 
-void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame, double time) {
+void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame) {
     const detail::PendingWait& w = detail::gWait;
     const bool timed = w.kind == detail::WaitKind::Seconds;
     e.wait = Entry::Wait(frame + 1, (r.flags & Record::kWatch) != 0, timed);
     if (timed) {
-        ::new (static_cast<void*>(e.slot->storage)) TimedWait{time, w.seconds};
+        ::new (static_cast<void*>(e.slot->storage)) TimedWait{clock_.time, w.seconds};
     }
 }
 
@@ -204,7 +205,7 @@ void RoutineScheduler::CloseGaps() {
     gaps_ = 0;
 }
 
-bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, double time, StepOnStack& step) {
+bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, StepOnStack& step) {
     Record* r = order_[i].record;
     if (!r) return false;
     if (r->flags && EndIfUnbound(*r, step)) return false;
@@ -212,16 +213,16 @@ bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, double time
     if (!e.DueBy(frame)) return false;
     if (!e.Timed()) return true;
     const TimedWait& t = TimingOf(*e.slot);
-    return (time - t.start) + kWaitTolerance >= t.seconds;
+    return (clock_.time - t.start) + kWaitTolerance >= t.seconds;
 }
 
-inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, double time, StepOnStack& step) {
-    if (order_[i].wait > frame && !DueAfterChecks(i, frame, time, step)) return;
+inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, StepOnStack& step) {
+    if (order_[i].wait > frame && !DueAfterChecks(i, frame, step)) return;
     Record* r = order_[i].record;
     step.root = r;
     r->link.resume();
     if (r->flags && (EndedByFinishing(*r, step) || AfterStep(*r, step))) return;
-    NoteWait(order_[i], *r, frame, time); // read again: the step may have started routines, which moves the list
+    NoteWait(order_[i], *r, frame); // read again: the step may have started routines, which moves the list
 }
 
 void RoutineScheduler::Step(uint64_t frame, double time) {
@@ -243,10 +244,13 @@ void RoutineScheduler::Step(uint64_t frame, double time) {
     // is harmless.
     for (; i < ahead; ++i) {
         __builtin_prefetch(order_[i + kAhead].record);
-        StepEntry(i, frame, time, step);
+        StepEntry(i, frame, step);
     }
-    for (; i < count; ++i) StepEntry(i, frame, time, step);
-    if (gaps_ == 0) return;
+    for (; i < count; ++i) StepEntry(i, frame, step);
+    if (gaps_ != 0) CloseGapsAfterPass();
+}
+
+void RoutineScheduler::CloseGapsAfterPass() {
     if (gaps_ == 1 && !order_.back().record) { // the one gap is at the end: nothing moves
         order_.pop_back();
         gaps_ = 0;

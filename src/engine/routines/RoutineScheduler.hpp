@@ -103,8 +103,9 @@ private:
     // Takes the routine over (it is left empty) and what it is bound to; null when it
     // must not start.
     Record* Create(Routine& routine, BoundTo& bound);
-    // Puts a root that is ready to run at the end of the list, with a slot for its handles.
-    Record& Enlist(Routine::Handle root);
+    // Puts a root that is ready to run at the end of the list; returns the slot its
+    // handles name.
+    Slot& Enlist(Routine::Handle root);
     void Resume(Record& r);
     // The rest of a step once the chain's innermost routine has returned with a flag
     // set (ended, finished, bound); true when the routine ended and its frame has gone.
@@ -112,16 +113,19 @@ private:
     // The same for the usual case: true when the flag says only that the root itself ran
     // to its end, which then ends here without the general walk.
     bool EndedByFinishing(Record& r, StepOnStack& step);
-    // Writes the wait the routine just suspended on into its entry.
-    static void NoteWait(Entry& e, const Record& r, uint64_t frame, double time);
+    // Writes the wait the routine just suspended on into its entry. (Game time comes from
+    // the clock: only a Seconds wait reads it, and the pass keeps its registers for the rest.)
+    void NoteWait(Entry& e, const Record& r, uint64_t frame);
     // One routine's turn in the pass.
-    void StepEntry(std::size_t i, uint64_t frame, double time, StepOnStack& step);
+    void StepEntry(std::size_t i, uint64_t frame, StepOnStack& step);
     // The long way for an entry that is empty, bound, timed or not due: true if it steps.
-    [[gnu::noinline]] bool DueAfterChecks(std::size_t i, uint64_t frame, double time, StepOnStack& step);
+    [[gnu::noinline]] bool DueAfterChecks(std::size_t i, uint64_t frame, StepOnStack& step);
     // Out of the pass's way (rare, and the pass keeps its registers for the usual step).
     [[gnu::noinline]] bool EndIfUnbound(Record& r, StepOnStack& step);
     // Closes the gaps that ended routines left in the list, keeping the order.
-    [[gnu::noinline]] void CloseGaps();
+    void CloseGaps();
+    // The same after a pass that left gaps, with the usual case (one, at the end) first.
+    [[gnu::noinline]] void CloseGapsAfterPass();
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
     static bool Stepping(const Record& r);
