@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <utility>
 #include <vector>
 
 using ember::NextFrame;
@@ -58,6 +59,36 @@ TEST_F(RoutineTest, SecondsResumesOnTheFirstFrameAtOrPastTheWait) {
         ASSERT_EQ(marks.size(), 2u) << "dt " << c.dt << " wait " << c.wait;
         EXPECT_EQ(marks[1] - marks[0], c.resumeAfterFrames) << "dt " << c.dt << " wait " << c.wait;
     }
+}
+
+// A Seconds wait keeps its times beside the routine's handle, in the shared slot pool
+// that handler lists build their callables in. Handlers taken and dropped around the
+// waits, and a waiter ended early whose slot is taken again, must not move anyone's
+// wake-up.
+TEST_F(RoutineTest, SecondsWaitsKeepTheirTimesWhileOtherWorkTakesAndDropsSlots) {
+    std::vector<std::pair<int, uint64_t>> woke; // routine, frame it woke on
+    auto waiter = [&](int id, float seconds) -> Routine {
+        co_await Seconds{seconds};
+        woke.emplace_back(id, Frame());
+    };
+    ember::Signal<int> signal;
+    int heard = 0;
+    std::vector<ember::Subscription> handlers;
+    auto& runner = t.Get().Routines();
+    (void)runner.Start(waiter(1, 0.5f)); // frame 0: due at 25
+    handlers.push_back(signal.Subscribe([&](int v) { heard += v; }));
+    const ember::Subscription early = runner.Start(waiter(2, 0.2f)); // ended before it wakes
+    handlers.push_back(signal.Subscribe([&](int v) { heard += 2 * v; }));
+    t.Frames(5);
+    early.Dispose();
+    for (ember::Subscription& h : handlers) h.Dispose();
+    handlers.clear();
+    (void)runner.Start(waiter(3, 0.1f)); // frame 5: takes a slot given back above; due at 10
+    for (int i = 0; i < 4; ++i) handlers.push_back(signal.Subscribe([&](int v) { heard += v; }));
+    signal.Emit(1);
+    t.Frames(30);
+    EXPECT_EQ(heard, 4);
+    EXPECT_THAT(woke, ::testing::ElementsAre(std::pair<int, uint64_t>{3, 10}, std::pair<int, uint64_t>{1, 25}));
 }
 
 TEST_F(RoutineTest, AwaitingARoutineRunsItToItsEndFirst) {
