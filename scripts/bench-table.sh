@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Runs the engine benchmarks of the release build and prints the table of ratios that
 # docs/performance.md shows. Each benchmark runs pinned to one core (CORE, default 2)
-# as the median of REPS repetitions (default 5, CPU time); the frame profile counts
-# instructions with callgrind, so it does not depend on how busy the machine is.
+# for REPS repetitions (default 5, CPU time) and reports the fastest of them (STAT=min,
+# the default) or their median (STAT=median). On a shared machine other work only ever
+# adds time, and a burst of it lands on one side of a pair and not the other, so the
+# fastest repetition is the steadier figure. The frame profile counts instructions with
+# callgrind, so it does not depend on how busy the machine is. Repetitions of a
+# program's benchmarks run interleaved in random order, so that a slow spell of the
+# machine falls on several benchmarks a little rather than on all of one.
 #   cmake --workflow --preset release && scripts/bench-table.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release
 core=${CORE:-2}
 reps=${REPS:-5}
+stat=${STAT:-min}
+case "$stat" in min | median) ;; *) echo "bench-table: STAT must be min or median, not '$stat'" >&2; exit 2 ;; esac
 for b in bench/bench_bus bench/bench_triggers bench/bench_routines bench/bench_frame emberlane; do
   [ -x "$bin/$b" ] || { echo "bench-table: $bin/$b is missing; run: cmake --workflow --preset release" >&2; exit 2; }
 done
@@ -17,18 +24,19 @@ trap 'rm -rf "$out"' EXIT
 
 # Results come from each program's JSON file: the CSV reporter aborts a program whose
 # benchmarks do not all report the same counters (bench_bus counts allocations only for
-# connect + disconnect). Writes $out/<program>, one line per benchmark median:
+# connect + disconnect). Writes $out/<program>, one line per benchmark (its fastest
+# repetition, or the median):
 #   name cpu_ns counter=value ...     (or: name error message, for a skipped benchmark)
 run() { # program, then benchmark arguments
   local prog=$1
   shift
-  if ! taskset -c "$core" "$bin/bench/$prog" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  if ! taskset -c "$core" "$bin/bench/$prog" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
       --benchmark_out="$out/$prog.json" --benchmark_out_format=json "$@" >/dev/null 2>"$out/$prog.err"; then
     echo "bench-table: $prog failed:" >&2
     cat "$out/$prog.err" >&2
     exit 1
   fi
-  awk '
+  awk -v stat="$stat" '
     BEGIN { split("name family_index per_family_instance_index run_name run_type repetitions repetition_index " \
                   "threads aggregate_name aggregate_unit iterations real_time cpu_time time_unit label " \
                   "error_occurred error_message", k, " "); for (i in k) known[k[i]] = 1 }
@@ -44,14 +52,18 @@ run() { # program, then benchmark arguments
     /^ *\}/ {
       name = f["run_name"] != "" ? f["run_name"] : f["name"]
       sub(/\/iterations:[0-9]+/, "", name)
-      if (f["error_occurred"] == "true") { print name, "error", f["error_message"]; next }
-      if (f["aggregate_name"] != "median") next
+      if (!(name in seen)) { seen[name] = 1; order[++names] = name }
+      if (f["error_occurred"] == "true") { result[name] = name " error " f["error_message"]; best[name] = -1; next }
+      if (stat == "median" ? f["aggregate_name"] != "median" : f["run_type"] != "iteration") next
       t = f["cpu_time"]; u = f["time_unit"]
       if (u == "us") t *= 1e3; else if (u == "ms") t *= 1e6; else if (u == "s") t *= 1e9
+      if ((name in best) && (best[name] < 0 || best[name] <= t)) next
+      best[name] = t
       s = name " " t
       for (i = 1; i <= n; ++i) s = s " " extra[i] "=" sprintf("%.4g", f[extra[i]])
-      print s
-    }' "$out/$prog.json" >"$out/$prog"
+      result[name] = s
+    }
+    END { for (i = 1; i <= names; ++i) print result[order[i]] }' "$out/$prog.json" >"$out/$prog"
 }
 run bench_bus
 run bench_triggers
@@ -122,9 +134,9 @@ TIMEFORMAT='%R %U %S'
 for _ in 1 2 3 4 5; do
   { time taskset -c "$core" "$bin/emberlane" "${sim[@]}" >/dev/null 2>&1; } 2>>"$out/simtimes"
 done
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-wall=$(awk '{ print $1 }' "$out/simtimes" | median)
-cpu=$(awk '{ print $2 + $3 }' "$out/simtimes" | median)
+pick() { sort -n | awk -v stat="$stat" '{ v[NR] = $1 } END { print stat == "min" ? v[1] : v[int((NR + 1) / 2)] }'; }
+wall=$(awk '{ print $1 }' "$out/simtimes" | pick)
+cpu=$(awk '{ print $2 + $3 }' "$out/simtimes" | pick)
 awk -v w="$wall" -v c="$cpu" 'BEGIN {
   printf "Whole test level in emberlane sim (40 s of game time, process start and load included): %.1f ms wall, %.1f ms CPU: %.0fx real time by the wall clock, %.0fx by CPU time (target >= 1,000x).\n", w * 1e3, c * 1e3, 40 / w, 40 / c }'
 
