@@ -19,6 +19,8 @@ public:
     bool Has(int index) const { return index >= 0 && index < Count(); }
     // The scene file's full path.
     std::string PathOf(int index) const;
+    // The scene file as build.json names it ("scenes/level2.json"), for messages.
+    std::string RelativePathOf(int index) const { return Has(index) ? scenes_[static_cast<std::size_t>(index)] : std::string(); }
     const std::string& AssetRoot() const { return root_; }
     // "indexes 0 to 3", "indexes only 0" or "is empty", for messages about build indexes.
     std::string DescribeIndexes() const {

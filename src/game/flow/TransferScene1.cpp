@@ -21,10 +21,31 @@ void TransferScene1::VisitNeeds(ember::SceneNeeds& n) const {
     n.Reference("_sceneTransition", _sceneTransition);
     n.Rule(_minLevel >= 1, "_minLevel",
            "the repeat range starts at " + std::to_string(_minLevel) + ", but level scenes start at build index 1");
-    const int count = n.Builds().Count();
+    const ember::BuildList& builds = n.Builds();
+    const int count = builds.Count();
+    n.Rule(_maxLevel >= 0, "_maxLevel",
+           "the last level scene is " + std::to_string(_maxLevel) + "; leave it out (or 0) to play to the build list's end");
     n.Rule(_maxLevel < count, "_maxLevel",
            "the repeat range " + std::to_string(_minLevel) + " to " + std::to_string(_maxLevel) +
-               " runs past the build list, which " + n.Builds().DescribeIndexes());
+               " runs past the build list, which " + builds.DescribeIndexes());
+    // A level scene past the last level is never played: the chain goes from it to the
+    // repeat range. Name the scenes so the designer sees which one they just added.
+    const int32_t last = LastLevel(builds);
+    if (_maxLevel > 0 && last + 1 < count) {
+        std::string never;
+        for (int i = last + 1; i < count; ++i)
+            never += (never.empty() ? "" : ", ") + std::to_string(i) + " (" + builds.RelativePathOf(i) + ")";
+        n.Problem("_maxLevel", "the chain never plays build index " + never + ": it plays level scenes 1 to " +
+                                   std::to_string(last) + "; raise _maxLevel to " + std::to_string(count - 1) +
+                                   " or leave it out to play to the build list's end");
+    }
+    n.Rule(_minLevel <= last, "_minLevel",
+           "the repeat range " + std::to_string(_minLevel) + " to " + std::to_string(last) + " holds no scene");
+}
+
+int32_t TransferScene1::LastLevel(const ember::BuildList& builds) const {
+    if (_maxLevel != kToTheLastLevel) return _maxLevel;
+    return builds.Count() > 1 ? builds.Count() - 1 : 1;
 }
 
 void TransferScene1::Start() { (void)StartRoutine(StartDelay()); }
@@ -35,7 +56,8 @@ ember::Routine TransferScene1::StartDelay() {
     ember::GameLog().Info("Starting transfer scene...");
     const int32_t level = _sceneTransition->GetCurrentLevel();
     // The previous level is read only when a draw needs it.
-    _currentLevel = level >= 1 && level <= _maxLevel ? level
+    const int32_t last = LastLevel(ember::Engine::Current().GetBuildList());
+    _currentLevel = level >= 1 && level <= last ? level
                                                       : ChooseBuildIndex(level, _sceneTransition->GetPreviousLevel());
     ember::GameLog().Info("Next level will be " + std::to_string(_currentLevel));
     _sceneTransition->LoadChosenLevel(_currentLevel);
@@ -45,11 +67,12 @@ int32_t TransferScene1::ChooseBuildIndex(int32_t level, int32_t previous) const 
     // A stored level below 1 (a hand-edited or damaged store) names no level scene;
     // build index 0 is this transfer scene, which would load itself for ever.
     if (level < 1) return 1;
-    if (level <= _maxLevel) return level;
+    const int32_t last = LastLevel(ember::Engine::Current().GetBuildList());
+    if (level <= last) return level;
     // A range of one scene (or a misconfigured empty one) leaves no other choice: the
     // repeat is allowed, so the transfer scene can never hang here.
-    if (_maxLevel <= _minLevel) return _minLevel;
-    const int32_t end = _maxLevel + 1; // the random range excludes its end
+    if (last <= _minLevel) return _minLevel;
+    const int32_t end = last + 1; // the random range excludes its end
     auto& rng = ember::Engine::Current().Rng();
     // With two or more scenes in the range at least one differs from `previous`, so
     // this ends; each other scene is equally likely.
