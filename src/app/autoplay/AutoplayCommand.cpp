@@ -3,6 +3,7 @@
 #include "app/autoplay/LevelRun.hpp"
 #include "app/core/CommandLine.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,7 +31,10 @@ Usage: emberlane autoplay (--scene FILE | --level N) [options]
 It plays like a person: it decides about an object at least 0.35 s before reaching it,
 swipes at least 0.25 s apart and taps the finish no faster than five times a second.
 It prints the outcome and the replay command: `emberlane sim` with the same scene,
-seed, step and seconds, --memory-settings and --input SCRIPT gives the same trace.
+seed, step and seconds, --memory-settings and --input SCRIPT; add --trace FILE to it
+for the run's trace, byte for byte what --trace writes here. The script starts with
+two comment lines: how it was played (every option that shaped the run) and that
+replay command.
 Exit status: 0 when the level was won, 1 when not, 2 for a bad argument or scene.
 )";
 }
@@ -50,10 +54,11 @@ int Fail(const std::string& message) {
 
 } // namespace
 
-int RunAutoplay(const std::vector<std::string>& args, const std::string& assets) {
+int RunAutoplay(const std::vector<std::string>& args, const std::string& assets, const std::string& program) {
     LevelRunSetup setup;
     setup.assets = assets;
     std::optional<std::string> scriptFile, traceFile;
+    bool assetsGiven = false;
     try {
         OptionReader r(args, "emberlane autoplay");
         while (r.Next()) {
@@ -62,7 +67,10 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets)
                 return 0;
             } else if (r.Is("--scene")) setup.scene = r.Value();
             else if (r.Is("--level")) setup.buildIndex = r.Whole<int>(1, 1000);
-            else if (r.Is("--assets")) setup.assets = r.Value();
+            else if (r.Is("--assets")) {
+                setup.assets = r.Value();
+                assetsGiven = true;
+            }
             else if (r.Is("--seed")) setup.seed = r.Whole<uint64_t>(0, UINT64_MAX);
             else if (r.Is("--dt")) setup.dt = r.Number(0.001f, 0.1f);
             else if (r.Is("--seconds")) setup.maxSeconds = r.Number(1, 3600);
@@ -85,16 +93,23 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets)
     trace.reset();
     if (run.outcome == LevelRunResult::Outcome::Failed) return Fail(run.error);
 
-    const std::string where = setup.scene ? "--scene " + *setup.scene : "--start " + std::to_string(setup.buildIndex);
-    const std::string played = setup.scene ? "--scene " + *setup.scene : "--level " + std::to_string(setup.buildIndex);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(run.ranSeconds));
-    char dt[32];
-    std::snprintf(dt, sizeof dt, "%.9g", static_cast<double>(setup.dt));
-    const std::string header = "# Played by the autopilot: emberlane autoplay " + played + " --seed " +
-                               std::to_string(setup.seed) + "\n# Replay: emberlane sim " + where + " --seed " +
-                               std::to_string(setup.seed) + " --dt " + dt + " --seconds " + seconds +
-                               " --memory-settings --input SCRIPT\n";
+    // Shortest text that reads back as the same float, so the replay steps alike.
+    const auto number = [](float v) {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+        return ec == std::errc() ? std::string(text, end) : std::to_string(v);
+    };
+    const std::string seed = " --seed " + std::to_string(setup.seed);
+    const std::string assetsOption = assetsGiven ? " --assets " + setup.assets : "";
+    const std::string played = program + " autoplay" + assetsOption +
+                               (setup.scene ? " --scene " + *setup.scene : " --level " + std::to_string(setup.buildIndex)) +
+                               seed + " --dt " + number(setup.dt) + " --seconds " + number(setup.maxSeconds) +
+                               (setup.pilot.swipes ? "" : " --no-swipes");
+    const std::string replay = program + " sim" + assetsOption +
+                               (setup.scene ? " --scene " + *setup.scene : " --start " + std::to_string(setup.buildIndex)) +
+                               seed + " --dt " + number(setup.dt) + " --seconds " + number(run.ranSeconds) +
+                               " --memory-settings --input ";
+    const std::string header = "# Played by the autopilot: " + played + "\n# Replay: " + replay + "SCRIPT\n";
     if (scriptFile) {
         if (*scriptFile == "-") {
             std::fputs((header + run.script).c_str(), stdout);
@@ -111,8 +126,7 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets)
     std::fprintf(report, "%s in %.1f s: lowest fire %.2f, tightest window %s, %d hits, %d swipes, %d taps\n",
                  OutcomeName(run.outcome), static_cast<double>(run.levelSeconds), static_cast<double>(s.lowestFire),
                  window, run.hits, s.swipes, s.taps);
-    std::fprintf(report, "replay: emberlane sim %s --seed %llu --dt %s --seconds %s --memory-settings --input %s\n",
-                 where.c_str(), static_cast<unsigned long long>(setup.seed), dt, seconds,
+    std::fprintf(report, "replay: %s%s\n        (add --trace FILE for its trace)\n", replay.c_str(),
                  scriptFile && *scriptFile != "-" ? scriptFile->c_str() : "SCRIPT");
     return run.outcome == LevelRunResult::Outcome::Won ? 0 : 1;
 }

@@ -6,7 +6,9 @@
 
 namespace emberlane {
 
-int RunAutoplay(const std::vector<std::string>& args, const std::string& assets);
+// `program` is how the binary was called (argv[0]), so the replay command it prints
+// runs as it is typed.
+int RunAutoplay(const std::vector<std::string>& args, const std::string& assets, const std::string& program = "emberlane");
 const char* AutoplayHelp();
 
 } // namespace emberlane

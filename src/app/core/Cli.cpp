@@ -63,8 +63,9 @@ int RunCli(int argc, char** argv) {
         return RunSim(options);
     }
     if (command == "play") return RunPlay(args, DefaultAssets());
-    if (command == "autoplay") return RunAutoplay(args, DefaultAssets());
-    if (command == "check" && std::find(args.begin(), args.end(), "--play") != args.end())
+    if (command == "autoplay") return RunAutoplay(args, DefaultAssets(), argc > 0 && argv[0] && *argv[0] ? argv[0] : "emberlane");
+    const auto has = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    if (command == "check" && has("--play") && !has("--help") && !has("-h"))
         return RunLevelReport(args, DefaultAssets());
     if (command == "check") return RunCheck(args, DefaultAssets());
     std::fprintf(stderr, "emberlane: unknown command \"%s\" (emberlane --help)\n", command.c_str());

@@ -135,10 +135,17 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
     std::string root = assets;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            std::puts("emberlane check [--assets DIR] [SCENE...]\n\n"
+            std::puts("emberlane check [--assets DIR] [SCENE...]\n"
+                      "emberlane check --play [--markdown] [--seed N] [--assets DIR]\n\n"
                       "Loads each scene (default: every scene of the build list) with its prefabs and\n"
                       "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.\n"
-                      "  --components   list every component with the fields a scene file may set");
+                      "  --assets DIR   asset folder (default: the game's own; also EMBERLANE_ASSETS)\n"
+                      "  --components   list every component with the fields a scene file may set\n"
+                      "  --play         play every level of the build list with the autopilot and without\n"
+                      "                 swipes and print the level report; status 2 when the autopilot\n"
+                      "                 cannot win a level or the run without swipes can\n"
+                      "  --markdown     with --play: the report as the table of docs/levels.md\n"
+                      "  --seed N       with --play: the seed of both runs (default 1)");
             return 0;
         }
         if (args[i] == "--components") {

@@ -40,7 +40,7 @@ Usage: emberlane sim [options]
                      value, a trigger's "set"/"reset"), or Class.field for any
                      serialized number, flag, text, vector, colour or choice.
                      Without a list: everything the object has. May be repeated;
-                     needs --trace. Example: --watch Canvas/Fader:alpha,active
+                     needs --trace. Example: --watch Cover/Fade:alpha,active
   --data DIR         folder for the stored settings (default: a fresh temporary
                      folder, so a run never touches a player's progress)
   --memory-settings  keep the settings in memory only
