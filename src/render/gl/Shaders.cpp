@@ -153,6 +153,17 @@ float Ridge(float bearing) {
            0.006 * sin(17.0 * bearing + 2.1) + 0.003 * sin(41.0 * bearing + 0.7);
 }
 
+// A well-mixed 32-bit hash of a cell (three rounds of multiply and xor-shift).
+uint StarHash(uvec3 c) {
+    uint h = c.x * 0x8da6b343u ^ c.y * 0xd8163841u ^ c.z * 0xcb1ab31fu;
+    h ^= h >> 16u;
+    h *= 0x7feb352du;
+    h ^= h >> 15u;
+    h *= 0x846ca68bu;
+    h ^= h >> 16u;
+    return h;
+}
+
 void main() {
     vec3 dir = normalize(u_forward + u_right * (v_ndc.x * u_tanHalf.x) + u_up * (v_ndc.y * u_tanHalf.y));
     vec3 color;
@@ -171,9 +182,10 @@ void main() {
         color = mix(u_horizon, u_zenith, smoothstep(0.0, 0.55, up));
         color = mix(color, u_glow, exp(-up * 14.0) * 0.8);
         // A few faint stars, fixed to directions so they stay put as the camera turns.
-        vec3 cell = floor(dir * 260.0);
-        float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-        color += vec3(0.55, 0.55, 0.6) * step(0.9975, star) * smoothstep(0.08, 0.35, up);
+        // Whole-number cells hashed with integer arithmetic: every GPU computes the same
+        // bits, where a sine of arguments in the thousands differs from chip to chip.
+        uint star = StarHash(uvec3(ivec3(floor(dir * 260.0)) + 1024));
+        color += vec3(0.55, 0.55, 0.6) * float(star % 400u == 0u) * smoothstep(0.08, 0.35, up);
         // The hills: a silhouette whose foot sinks into the horizon's haze.
         float ridge = Ridge(atan(dir.x, dir.z));
         float inside = 1.0 - smoothstep(ridge - 0.002, ridge + 0.002, up);
