@@ -1,24 +1,63 @@
 #include "app/core/GameSessionHost.hpp"
 
 #include "app/core/TraceProbes.hpp"
+#include "app/replay/ReplayCheck.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/scene/SceneError.hpp"
 
 #include <cmath>
 
 namespace emberlane {
 
+namespace {
+void SetCanvasInsets(const ember::SafeInsets& s) { ember::Canvas::SetSafeInsets(s.left, s.top, s.right, s.bottom); }
+} // namespace
+
 GameSessionHost::~GameSessionHost() {
     // The trace lets go of the engine's services before the engine goes.
     trace_.reset();
     session_.reset();
+    if (player_) SetCanvasInsets(insetsBefore_);
 }
 
 bool GameSessionHost::Open(SessionSetup setup, SessionPlatform platform) {
     setup_ = std::move(setup);
+    if (setup_.replay) {
+        const Replay& r = *setup_.replay;
+        setup_.scene = r.scene;
+        setup_.startIndex = r.startIndex;
+        setup_.seed = r.seed;
+        setup_.dt = r.dt;
+        setup_.screen = r.screen;
+        setup_.script.reset();
+        setup_.record = false;
+        insetsBefore_ = ember::Canvas::GetSafeInsets();
+        SetCanvasInsets(r.insets);
+        player_ = std::make_unique<ReplayFramePlayer>(r);
+    }
     if (setup_.trace) trace_ = std::make_unique<Trace>(log_, setup_.trace);
-    settings_ = platform.settings(log_);
+    // A replay starts from the settings it was recorded with, never from this device's.
+    if (setup_.replay) settings_ = std::make_unique<ember::MemorySettingsStore>(setup_.replay->settings);
+    else settings_ = platform.settings(log_);
     if (setup_.script) scripted_ = std::make_unique<ember::ScriptedInput>(std::move(*setup_.script));
-    ember::InputSource& input = scripted_ ? static_cast<ember::InputSource&>(*scripted_) : pointer_;
+    ember::InputSource& input = player_ ? static_cast<ember::InputSource&>(replayInput_)
+                                : scripted_ ? static_cast<ember::InputSource&>(*scripted_)
+                                            : pointer_;
+    if (setup_.record) {
+        Replay start;
+        start.buildId = BuildId();
+        start.content = HashContent(setup_.assets, setup_.scene);
+        start.startIndex = setup_.startIndex;
+        start.scene = setup_.scene;
+        start.seed = setup_.seed;
+        start.dt = setup_.dt;
+        start.screen = setup_.screen;
+        start.insets = ember::Canvas::GetSafeInsets();
+        start.settings = settings_->All();
+        recorder_.Begin(start.screen, start.insets);
+        recordStart_ = std::move(start);
+    }
     try {
         session_ = std::make_unique<GameSession>(
             ember::EngineServices{*settings_, log_, platform.analytics, platform.haptics, input}, setup_.seed,
@@ -45,7 +84,27 @@ bool GameSessionHost::Open(SessionSetup setup, SessionPlatform platform) {
 
 bool GameSessionHost::Step() {
     ember::Engine& engine = session_->Engine();
+    if (player_) {
+        ReplayFrame f;
+        if (player_->Advance(f)) {
+            engine.SetScreen(f.screen);
+            SetCanvasInsets(f.insets);
+            replayInput_.Set(f);
+        }
+    }
+    ReplayFrame recorded;
+    if (recordStart_) {
+        recorded.screen = engine.Screen();
+        recorded.insets = ember::Canvas::GetSafeInsets();
+    }
     engine.Frame(setup_.dt);
+    if (recordStart_) {
+        const ember::InputSource& input = engine.Input();
+        recorded.pointer = input.Pointer();
+        for (std::size_t k = 0; k < ember::kKeyCount; ++k)
+            if (input.KeyDown(static_cast<ember::Key>(k))) recorded.keys |= static_cast<uint8_t>(1u << k);
+        recorder_.Record(recorded);
+    }
     if (trace_) trace_->EndFrame();
     if (engine.LastLoadError()) {
         error_ = *engine.LastLoadError();
@@ -59,5 +118,25 @@ long GameSessionHost::StepsIn(float seconds) const {
 }
 
 bool GameSessionHost::ScriptFinished() const { return scripted_ && scripted_->Finished(); }
+
+} // namespace emberlane
+
+namespace emberlane {
+
+void GameSessionHost::SetScreen(ember::ScreenSize screen) {
+    if (!player_ && session_) session_->Engine().SetScreen(screen);
+}
+
+void GameSessionHost::SetSafeInsets(ember::SafeInsets insets) {
+    if (!player_) SetCanvasInsets(insets);
+}
+
+std::optional<Replay> GameSessionHost::Recording() const {
+    if (!recordStart_ || recorder_.Full()) return std::nullopt;
+    Replay r = *recordStart_;
+    r.frames = recorder_.Frames();
+    r.input = recorder_.Bytes();
+    return r;
+}
 
 } // namespace emberlane

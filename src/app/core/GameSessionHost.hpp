@@ -9,6 +9,8 @@
 #include "app/core/GameSession.hpp"
 #include "app/core/Trace.hpp"
 #include "app/core/TraceWatch.hpp"
+#include "app/replay/Replay.hpp"
+#include "app/replay/ReplayFrames.hpp"
 #include "engine/platform/InputScript.hpp"
 
 #include <cstdio>
@@ -30,6 +32,10 @@ struct SessionSetup {
     // Events to play instead of the live pointer; without them the front end feeds
     // Pointer() from its window or page.
     std::optional<std::vector<ember::InputEvent>> script;
+    // A run to play again: it decides the start, the settings, the screen, the safe
+    // area and the input, and nothing of the device running it reaches the game.
+    std::optional<Replay> replay;
+    bool record = false;               // keep the run as a replay (Recording())
     std::FILE* trace = nullptr;        // JSON lines; null for no trace
     std::vector<WatchSpec> watches;    // extra trace records of named objects
 };
@@ -69,6 +75,16 @@ public:
     // True once a script has played its last event (never without a script).
     bool ScriptFinished() const;
     ember::ManualInput& Pointer() { return pointer_; }
+
+    // The device's screen and safe area, for a live run; a replay keeps its own.
+    void SetScreen(ember::ScreenSize screen);
+    void SetSafeInsets(ember::SafeInsets insets);
+    bool Replaying() const { return player_ != nullptr; }
+    // True once a replay has played its every frame (never without one).
+    bool ReplayFinished() const { return player_ && player_->FramesDone() >= player_->Frames(); }
+    uint32_t ReplayFramesDone() const { return player_ ? player_->FramesDone() : 0; }
+    // The run so far as a replay; nothing when not recording or when it grew too long.
+    std::optional<Replay> Recording() const;
     ember::SettingsStore& Settings() { return *settings_; }
     ember::Engine& Engine() { return session_->Engine(); }
     GameSession& Session() { return *session_; }
@@ -81,6 +97,11 @@ private:
     std::unique_ptr<ember::SettingsStore> settings_;
     ember::ManualInput pointer_;
     std::unique_ptr<ember::ScriptedInput> scripted_;
+    std::unique_ptr<ReplayFramePlayer> player_;
+    ReplayInput replayInput_;
+    ember::SafeInsets insetsBefore_; // put back when a replay ends
+    std::optional<Replay> recordStart_;
+    ReplayRecorder recorder_;
     std::unique_ptr<GameSession> session_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/CommandLine.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <tuple>
@@ -27,6 +28,11 @@ Usage: emberlane sim [options]
                        <t> swipe left|right [distance] [duration]
                      x and y in viewport units (0..1, y up); '#' starts a comment
   --until-input-ends stop once the script's last event has played
+  --record FILE      write the run as a replay (.emberreplay) when it ends
+  --replay FILE      play a replay or a bug report: its start, seed, step, screen,
+                     settings and input, to its last frame (or --seconds, if
+                     shorter); it is refused when it was made by another build
+                     or on other level content
   --trace FILE       write the trace as JSON lines ("-" for standard output):
                      messages, log lines, analytics, settings writes, scene loads,
                      haptics and per-frame probes such as the fire value
@@ -55,11 +61,19 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
     SimOptions o;
     o.assets = defaultAssets;
     OptionReader r(args, "emberlane sim");
+    std::vector<std::string> given;
     while (r.Next()) {
-        if (ReadRunOption(r, o)) continue;
+        if (ReadRunOption(r, o)) {
+            given.push_back(r.Name());
+            continue;
+        }
         if (r.Is("--help") || r.Is("-h")) o.help = true;
         else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
-        else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
+        else if (r.Is("--seconds")) {
+            o.seconds = r.Number(0, 36000);
+            o.secondsGiven = true;
+        } else if (r.Is("--record")) o.record = r.Value();
+        else if (r.Is("--replay")) o.replay = r.Value();
         else if (r.Is("--input")) o.input = r.Value();
         else if (r.Is("--trace")) o.trace = r.Value();
         else if (r.Is("--data")) o.dataDir = r.Value();
@@ -68,6 +82,14 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
         else if (r.Is("--watch")) o.watches.push_back(ParseWatch(r.Value()));
         else if (r.Is("--screen")) std::tie(o.screenWidth, o.screenHeight) = r.Size(16.0f, 16384.0f);
         else r.Unknown();
+        given.push_back(r.Name());
+    }
+    if (o.replay) {
+        // What a replay holds itself is not for the command line to change.
+        for (const char* own : {"--scene", "--start", "--seed", "--dt", "--input", "--screen", "--data",
+                                "--memory-settings", "--until-input-ends", "--record"})
+            if (std::find(given.begin(), given.end(), own) != given.end())
+                throw std::invalid_argument(std::string(own) + ": not with --replay, which brings its own");
     }
     if (!o.watches.empty() && !o.trace) throw std::invalid_argument("--watch: needs --trace");
     return o;

@@ -16,8 +16,11 @@ struct SimOptions {
     uint64_t seed = 1;
     float dt = 1.0f / 50.0f;
     float seconds = 10.0f;
+    bool secondsGiven = false;
     std::optional<std::string> input;    // input script
     std::optional<std::string> trace;    // trace file ("-" = standard output)
+    std::optional<std::string> record;   // write the run as a replay
+    std::optional<std::string> replay;   // play a replay (or a bug report) instead
     std::optional<std::string> dataDir;  // settings folder; default: a fresh temporary one
     bool memorySettings = false;         // keep settings in memory only
     bool stopWhenInputEnds = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/DataFolder.hpp"
 #include "app/core/GameSessionHost.hpp"
+#include "app/replay/ReplayFile.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
@@ -37,7 +38,14 @@ int RunSim(const SimOptions& o) {
     setup.screen = {o.screenWidth, o.screenHeight};
     setup.watches = o.watches;
     setup.script.emplace(); // a run is always scripted, if only by the empty script
-    if (o.input) {
+    setup.record = o.record.has_value();
+    if (o.replay) {
+        try {
+            setup.replay = LoadReplayFile(*o.replay, o.assets);
+        } catch (const ReplayError& e) {
+            return Fail(e.what());
+        }
+    } else if (o.input) {
         try {
             setup.script = ember::LoadInputScript(*o.input);
         } catch (const std::exception& e) {
@@ -54,7 +62,7 @@ int RunSim(const SimOptions& o) {
         }
     } ownFolder;
     std::filesystem::path folder;
-    if (!o.memorySettings) {
+    if (!o.memorySettings && !o.replay) {
         try {
             folder = o.dataDir ? std::filesystem::path(*o.dataDir) : FreshTemporaryFolder();
             if (!o.dataDir) ownFolder.path = folder;
@@ -80,12 +88,19 @@ int RunSim(const SimOptions& o) {
         if (o.memorySettings) return std::make_unique<ember::MemorySettingsStore>();
         return std::make_unique<ember::FileSettingsStore>(folder / kSettingsFileName, log);
     };
+    const long replayFrames = setup.replay ? static_cast<long>(setup.replay->frames) : 0;
     if (!host.Open(std::move(setup), {settings, analytics, haptics})) return Fail(host.Error());
 
-    const long frames = host.StepsIn(o.seconds);
+    long frames = host.StepsIn(o.seconds);
+    if (o.replay && (!o.secondsGiven || frames > replayFrames)) frames = replayFrames;
     for (long i = 0; i < frames; ++i) {
         if (!host.Step()) return Fail(host.Error());
         if (o.stopWhenInputEnds && host.ScriptFinished()) break;
+    }
+    if (o.record) {
+        const auto replay = host.Recording();
+        if (!replay) return Fail("--record: the run is too long to keep as a replay");
+        if (const auto problem = SaveReplayFile(*o.record, *replay)) return Fail("--record: " + *problem);
     }
     return 0;
 }

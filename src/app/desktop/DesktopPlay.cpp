@@ -5,6 +5,7 @@
 #include "app/core/GameSessionHost.hpp"
 #include "app/desktop/PlayOptions.hpp"
 #include "app/desktop/PngWriter.hpp"
+#include "app/replay/ReplayFile.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
@@ -167,13 +168,20 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     setup.startIndex = o.startIndex;
     setup.seed = o.seed ? *o.seed : std::random_device{}();
     setup.dt = o.dt;
-    if (o.input) {
+    if (o.replay) {
+        try {
+            setup.replay = LoadReplayFile(*o.replay, o.assets);
+        } catch (const ReplayError& e) {
+            return Fail(e.what());
+        }
+    } else if (o.input) {
         try {
             setup.script = ember::LoadInputScript(*o.input);
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
     }
+    setup.record = !o.replay;
 
     GameSessionHost host;
     ember::Log& log = host.GetLog();
@@ -211,7 +219,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     glfwSwapInterval(o.frames ? 0 : 1);
 
     WindowInput windowInput;
-    windowInput.manual = o.input ? nullptr : &host.Pointer();
+    windowInput.manual = o.input || o.replay ? nullptr : &host.Pointer();
     glfwGetWindowSize(window, &windowInput.windowWidth, &windowInput.windowHeight);
     glfwSetWindowUserPointer(window, &windowInput);
     glfwSetMouseButtonCallback(window, OnMouseButton);
@@ -248,8 +256,8 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
             // A fixed number of frames means a reproducible run: one step per frame.
             const int steps = o.frames ? 1 : pacer.Advance(real);
             glfwGetFramebufferSize(window, &fbw, &fbh);
-            if (fbw > 0 && fbh > 0) engine.SetScreen({static_cast<float>(fbw), static_cast<float>(fbh)});
-            for (int s = 0; s < steps; ++s) {
+            if (fbw > 0 && fbh > 0) host.SetScreen({static_cast<float>(fbw), static_cast<float>(fbh)});
+            for (int s = 0; s < steps && !host.ReplayFinished(); ++s) {
                 windowInput.FeedStep();
                 // A scene that fails to load is logged and the one in place plays on.
                 (void)host.Step();
@@ -274,6 +282,12 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
             if (!WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh))) status = Fail("cannot write " + *o.screenshot);
         }
         host.Settings().Flush();
+        // The run as a replay, to watch again or send with a bug report.
+        if (const auto replay = host.Recording(); replay && (o.record || !noFolder)) {
+            const std::string path = o.record ? *o.record : (folder / "last-run.emberreplay").string();
+            if (const auto failed = SaveReplayFile(path, *replay)) log.Error("Replay not saved: " + *failed);
+            else log.Info("Replay of this run: " + path + " (emberlane play --replay " + path + ")");
+        }
         if (o.stats && frame > 0) {
             std::printf("frames %ld, framebuffer %dx%d\n", frame, fbw, fbh);
             std::printf("last frame: %u draw calls, %u mesh instances, %u triangles, %u glows, %u particles, %u UI quads\n",

@@ -2,6 +2,7 @@
 
 #include "app/core/CommandLine.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
@@ -22,6 +23,9 @@ Usage: emberlane play [options]
   --start N          start from build index N (default 0, the transfer scene)
   --seed N           seed of the game's random numbers (default: a new one each run)
   --input SCRIPT     play an input script (as `emberlane sim --input`) instead of the mouse
+  --replay FILE      watch a replay or a bug report (as `emberlane sim --replay`)
+  --record FILE      save the run's replay here when the window closes (default:
+                     last-run.emberreplay in the data folder)
   --dt SECONDS       fixed simulation step (default 0.02); the display runs at its own rate
   --size WxH         window size (default 540x960)
   --frames N         close after N displayed frames; each then advances the game by
@@ -37,17 +41,27 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::st
     PlayOptions o;
     o.assets = defaultAssets;
     OptionReader r(args, "emberlane play");
+    std::vector<std::string> given;
     while (r.Next()) {
+        given.push_back(r.Name());
         if (ReadRunOption(r, o)) continue;
         if (r.Is("--help") || r.Is("-h")) o.help = true;
         else if (r.Is("--data")) o.dataDir = r.Value();
         else if (r.Is("--input")) o.input = r.Value();
+        else if (r.Is("--replay")) o.replay = r.Value();
+        else if (r.Is("--record")) o.record = r.Value();
         else if (r.Is("--dt")) o.dt = r.Number(0.001f, 0.1f);
         else if (r.Is("--frames")) o.frames = r.Whole<long>(1, 10'000'000);
         else if (r.Is("--screenshot")) o.screenshot = r.Value();
         else if (r.Is("--stats")) o.stats = true;
         else if (r.Is("--size")) std::tie(o.width, o.height) = r.Size<int>(64, 8192);
         else r.Unknown();
+    }
+    if (o.replay) {
+        // What a replay holds itself is not for the command line to change.
+        for (const char* own : {"--scene", "--start", "--seed", "--dt", "--input", "--record"})
+            if (std::find(given.begin(), given.end(), own) != given.end())
+                throw std::invalid_argument(std::string(own) + ": not with --replay, which brings its own");
     }
     return o;
 }

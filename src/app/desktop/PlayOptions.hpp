@@ -14,6 +14,8 @@ struct PlayOptions {
     int startIndex = 0;
     std::optional<uint64_t> seed;          // default: a fresh one each run
     std::optional<std::string> input;      // an input script instead of the mouse
+    std::optional<std::string> replay;     // a replay (or bug report) to watch
+    std::optional<std::string> record;     // where to save the run's replay
     float dt = 1.0f / 50.0f;               // the fixed simulation step
     int width = 540, height = 960;         // window size in screen units
     std::optional<long> frames;            // stop after this many display frames

@@ -16,6 +16,7 @@ public:
 
     LocalStorageSettingsStore();
     void Flush() override;
+    Values All() const override { return values_; }
 
 protected:
     std::optional<int32_t> Find(std::string_view key) const override;

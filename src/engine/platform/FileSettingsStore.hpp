@@ -30,6 +30,7 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     const Map& Values() const { return values_; }
+    SettingsStore::Values All() const override { return values_; }
 
 protected:
     std::optional<int32_t> Find(std::string_view key) const override;

@@ -20,6 +20,7 @@ public:
 
     int FlushCount() const { return flushCount_; }
     const Map& Values() const { return values_; }
+    SettingsStore::Values All() const override { return values_; }
 
 protected:
     std::optional<int32_t> Find(std::string_view key) const override;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +29,10 @@ public:
     // Removes every key, not only the game's own.
     void DeleteAll();
     virtual void Flush() = 0;
+
+    using Values = std::map<std::string, int32_t, std::less<>>;
+    // Every key and its value, as the game would read them now (a replay starts from these).
+    virtual Values All() const = 0;
 
     // Called after every Set, also when the value does not change. One observer
     // each; an empty function removes it.
