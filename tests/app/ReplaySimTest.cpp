@@ -32,7 +32,7 @@ Played WinLevel1(const fs::path& dir) {
     const auto r = RunProcess(kBin, {"autoplay", "--level", "1", "--script", script.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string text = ReadText(script);
-    const auto at = text.find("--seconds ");
+    const auto at = text.find("--seconds ", text.find("# Replay:"));
     EXPECT_NE(at, std::string::npos);
     const auto from = at + 10;
     return {script, text.substr(from, text.find(' ', from) - from)};

@@ -211,7 +211,7 @@ TEST_P(DocCommandsTest, EveryCommandRunsAndPrintsWhatThePageShows) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, DocCommandsTest,
                          ::testing::Values("README.md", "docs/level-flow.md", "docs/scene-format.md",
-                                           "docs/performance.md", "docs/levels.md"),
+                                           "docs/performance.md", "docs/levels.md", "docs/replay-format.md"),
                          [](const auto& param) {
                              std::string name = fs::path(param.param).stem().string();
                              for (char& ch : name)
@@ -226,7 +226,7 @@ TEST(DocCommandsPagesTest, EveryPageOfDocsIsTested) {
         if (e.path().extension() == ".md") pages.push_back("docs/" + e.path().filename().string());
     for (const std::string& p : pages)
         EXPECT_THAT((std::vector<std::string>{"docs/level-flow.md", "docs/scene-format.md", "docs/performance.md",
-                                              "docs/levels.md"}),
+                                              "docs/levels.md", "docs/replay-format.md"}),
                     ::testing::Contains(p))
             << p << " has no row in DocCommandsTest's pages";
 }
