@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -94,10 +95,14 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
     if (run.outcome == LevelRunResult::Outcome::Failed) return Fail(run.error);
 
     // Shortest text that reads back as the same float, so the replay steps alike.
+    // (Emscripten's standard library has no to_chars for floats, so precision is searched.)
     const auto number = [](float v) {
         char text[32];
-        const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-        return ec == std::errc() ? std::string(text, end) : std::to_string(v);
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+            if (std::strtof(text, nullptr) == v) break;
+        }
+        return std::string(text);
     };
     const std::string seed = " --seed " + std::to_string(setup.seed);
     const std::string assetsOption = assetsGiven ? " --assets " + setup.assets : "";

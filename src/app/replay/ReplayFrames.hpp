@@ -69,7 +69,6 @@ private:
     ReplayCodingState state_;
     uint32_t frames_ = 0, done_ = 0;
     uint64_t untilChange_ = 0; // frames left that repeat the last one
-    bool changePending_ = false;
 };
 
 // The input source of a replayed run: the pointer and keys of the frame the host
