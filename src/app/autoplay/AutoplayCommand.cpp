@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -100,7 +101,8 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
         char text[32];
         for (int digits = 1; digits <= 9; ++digits) {
             std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
-            if (std::strtof(text, nullptr) == v) break;
+            // Plain digits, as to_chars writes the numbers a run has ("20", not "2e+01").
+            if (std::strtof(text, nullptr) == v && !std::strchr(text, 'e')) break;
         }
         return std::string(text);
     };
