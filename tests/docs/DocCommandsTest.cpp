@@ -211,7 +211,8 @@ TEST_P(DocCommandsTest, EveryCommandRunsAndPrintsWhatThePageShows) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, DocCommandsTest,
                          ::testing::Values("README.md", "docs/level-flow.md", "docs/scene-format.md",
-                                           "docs/performance.md", "docs/levels.md", "docs/replay-format.md"),
+                                           "docs/performance.md", "docs/levels.md", "docs/replay-format.md",
+                                           "docs/colours.md"),
                          [](const auto& param) {
                              std::string name = fs::path(param.param).stem().string();
                              for (char& ch : name)
@@ -226,7 +227,8 @@ TEST(DocCommandsPagesTest, EveryPageOfDocsIsTested) {
         if (e.path().extension() == ".md") pages.push_back("docs/" + e.path().filename().string());
     for (const std::string& p : pages)
         EXPECT_THAT((std::vector<std::string>{"docs/level-flow.md", "docs/scene-format.md", "docs/performance.md",
-                                              "docs/levels.md", "docs/replay-format.md"}),
+                                              "docs/levels.md", "docs/replay-format.md",
+                                              "docs/colours.md"}),
                     ::testing::Contains(p))
             << p << " has no row in DocCommandsTest's pages";
 }
