@@ -1,5 +1,7 @@
 #include "render/UiGather.hpp"
 
+#include "render/FontMeasure.hpp"
+
 #include "engine/math/MathUtil.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Scene.hpp"
@@ -57,28 +59,24 @@ void UiGather::AddShape(UiDraw& out, const UiBox& box, UiShape shape, Color c) c
 }
 
 void UiGather::AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
-                       ember::TextAlignment alignment, Color c) {
+                       float minSize, bool wrap, ember::TextAlignment alignment, Color c) {
     if (c.a <= 0 || text.empty() || size <= 0) return;
-    const float k = size / font.BakeSize();
-    const int lines = font.LineCount(text);
-    const float lineHeight = font.LineHeight(size);
+    const ember::FittedText fit = ember::FitText(text, size, minSize, box.x1 - box.x0, box.y1 - box.y0, wrap,
+                                                 FontMeasure(font), lines_);
+    const float k = fit.size / font.BakeSize();
+    const float lineHeight = font.LineHeight(fit.size);
     // The block of lines is centred in the box; each line aligned on its own.
-    float baseline = 0.5f * (box.y0 + box.y1) + 0.5f * static_cast<float>(lines) * lineHeight - font.Ascent() * k;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::string_view rest = text.substr(at);
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        const float width = font.MeasureWidth(line, size);
+    float baseline = 0.5f * (box.y0 + box.y1) + 0.5f * static_cast<float>(lines_.size()) * lineHeight - font.Ascent() * k;
+    for (const ember::TextLineSpan& span : lines_) {
+        const std::string_view line = text.substr(span.begin, span.end - span.begin);
+        const float width = font.MeasureWidth(line, fit.size);
         float x = box.x0;
         if (alignment == ember::TextAlignment::Center) x = 0.5f * (box.x0 + box.x1 - width);
         else if (alignment == ember::TextAlignment::Right) x = box.x1 - width;
         glyphs_.clear();
-        font.LayoutLine(line, x, baseline, size, glyphs_);
+        font.LayoutLine(line, x, baseline, fit.size, glyphs_);
         for (const GlyphQuad& g : glyphs_)
             AddQuad(out, {g.x0, g.y0, g.x1, g.y1}, g.u0, g.v0, g.u1, g.v1, UiShape::Text, c, 0, 0, 0);
-        if (end == std::string_view::npos) break;
-        at += end + 1;
         baseline -= lineHeight;
     }
 }
@@ -164,7 +162,9 @@ UiGather::Turn UiGather::DrawElement(const ember::GameObject& object, const embe
     }
     if (const auto* text = object.GetComponent<ember::Text>(); text && text->Enabled()) {
         const ember::Vec2 scale = rt.AccumulatedScale();
-        AddText(out, font, box, text->text, text->fontSize * std::fabs(scale.y) * sy_, text->alignment, text->color);
+        const float k = std::fabs(scale.y) * sy_;
+        AddText(out, font, box, text->text, text->fontSize * k, text->minFontSize * k, text->wrap, text->alignment,
+                text->color);
     }
     const Turn own = turn_;
     turn_ = Turn{};

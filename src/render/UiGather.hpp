@@ -3,6 +3,7 @@
 // stretched from each canvas's reference pixels over the framebuffer, canvases by sort
 // order and elements in hierarchy order (parents under their children).
 #include "render/DrawData.hpp"
+#include "engine/ui/TextFit.hpp"
 #include "render/FontAtlas.hpp"
 
 #include <string_view>
@@ -35,9 +36,10 @@ public:
                 UiDraw& out);
 
     void AddShape(UiDraw& out, const UiBox& box, UiShape shape, ember::Color c) const;
-    // Lines centred vertically in the box, each aligned horizontally; size in pixels.
+    // Lines centred vertically in the box, each aligned horizontally; sizes in pixels.
+    // The text wraps and shrinks (not below minSize) to fit the box.
     void AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
-                 ember::TextAlignment alignment, ember::Color c);
+                 float minSize, bool wrap, ember::TextAlignment alignment, ember::Color c);
 
 private:
     // A turn of the framebuffer plane: x' = a x + c y + tx, y' = b x + d y + ty. Turned
@@ -58,6 +60,7 @@ private:
 
     std::vector<const ember::Canvas*> canvases_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<ember::TextLineSpan> lines_;
     float sx_ = 1, sy_ = 1;
     Turn turn_; // of the element being drawn: its own about its pivot, after its parents'
 };

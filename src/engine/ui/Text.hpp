@@ -22,6 +22,10 @@ public:
     Color color{1, 1, 1, 1};
     TextAlignment alignment = TextAlignment::Center;
     bool raycastTarget = false;
+    // Too long for its rectangle, the text wraps at spaces, then shrinks, never below
+    // minFontSize (canvas pixels; at or above fontSize it never shrinks).
+    bool wrap = true;
+    float minFontSize = 28;
 
     void VisitFields(FieldVisitor& v) override {
         v("text", text);
@@ -29,6 +33,8 @@ public:
         v("color", color);
         v("alignment", alignment);
         v("raycastTarget", raycastTarget);
+        v("wrap", wrap);
+        v("minFontSize", minFontSize);
     }
 
     void SetText(std::string value) { text = std::move(value); }

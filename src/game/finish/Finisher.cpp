@@ -86,7 +86,10 @@ ember::Routine Finisher::MiniGame() {
     Engine::Current()
         .EveryUpdate()
         .Where([] { return Engine::Current().Input().Pointer().pressed; })
-        .Subscribe([this] { _currentDecayProgress += _addAmount; })
+        .Subscribe([this] {
+            _currentDecayProgress += _addAmount;
+            ++_countedTaps;
+        })
         .AddTo(_disposables);
 
     float time = 0;

@@ -9,6 +9,8 @@
 #include "engine/routines/Routine.hpp"
 #include "engine/scene/Component.hpp"
 
+#include <cstdint>
+
 namespace emberlane {
 
 class FinishLanternControl;
@@ -28,6 +30,8 @@ public:
 
     float CurrentDecayProgress() const { return _currentDecayProgress; }
     bool TapsCount() const { return _disposables.Count() > 0; }
+    // Taps the mini-game has counted so far (the instruction stays until the first).
+    int32_t CountedTaps() const { return _countedTaps; }
 
 protected:
     void Start() override;
@@ -45,6 +49,7 @@ private:
     float _flyingTime = 1.5f;
     ember::AnimationCurve _yFlyCruve;
     ember::SubscriptionBag _disposables;
+    int32_t _countedTaps = 0;
 };
 
 } // namespace emberlane

@@ -27,6 +27,8 @@ public:
 
     int32_t UnlockingIndex() const { return _unlockingIndex; }
     int32_t UnlockingProgress() const { return _unlockingProgress; }
+    // Every skin is already the player's: a filling bar promises nothing new.
+    bool AllUnlocked() const { return _currentSkinIndexes >= _skinsCount - 1; }
 
 protected:
     void Start() override;
