@@ -26,6 +26,10 @@ Engine::~Engine() {
 }
 
 void Engine::Frame(float dt) {
+    if (paused_) {
+        PausedFrame(dt);
+        return;
+    }
     ++busy_;
     time_.deltaTime = dt;
     time_.time += static_cast<double>(dt);
@@ -33,7 +37,7 @@ void Engine::Frame(float dt) {
     routines_.BeginFrame(time_.frame, time_.time);
 
     scene_.RunStarts();
-    services_.input.Sample(time_.time);
+    services_.input.Sample(time_.time + pausedTime_);
     if (postInputHook_) postInputHook_();
     physics_.Step();
 
@@ -56,6 +60,20 @@ void Engine::Frame(float dt) {
         pendingLoad_.reset();
         LoadSceneNow(index);
     }
+}
+
+void Engine::PausedFrame(float dt) {
+    ++busy_;
+    time_.deltaTime = 0;
+    ++time_.frame;
+    // The input's clock runs on through a pause (a script's taps keep their times
+    // since the run began); game time stands still.
+    pausedTime_ += static_cast<double>(dt);
+    services_.input.Sample(time_.time + pausedTime_);
+    if (postInputHook_) postInputHook_();
+    if (renderHook_) renderHook_();
+    scene_.FlushDestroyed();
+    --busy_;
 }
 
 void Engine::LoadScene(int buildIndex) {
@@ -98,6 +116,8 @@ bool Engine::LoadSceneFile(const std::string& path, int buildIndex) {
 
 void Engine::PutInPlace(StagedLoad& load) {
     loadedFile_ = load.path;
+    // A pause belongs to the scene that asked for it.
+    paused_ = false;
     ++busy_;
     scene_.Replace(std::move(load.scene.objects), load.scene.name, load.buildIndex, load.scene.look);
     if (sceneLoadObserver_) sceneLoadObserver_(scene_);

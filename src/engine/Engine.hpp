@@ -58,8 +58,12 @@ public:
     }
     static bool HasCurrent() { return current_ != nullptr; }
 
-    // One frame of dt seconds of game time.
+    // One frame of dt seconds of game time. While paused a frame plays no game time: it
+    // samples the input and hands it to the UI (so a pause screen can be tapped away),
+    // renders and ends, and nothing else runs; the frame counter still counts.
     void Frame(float dt);
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool Paused() const { return paused_; }
     // Called between the late phase and the end of the frame (the renderer hangs here).
     void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
     // Called right after the input sample (the UI's pointer handling hangs here).
@@ -106,6 +110,7 @@ public:
 private:
     struct StagedLoad;
     void PutInPlace(StagedLoad& load);
+    void PausedFrame(float dt);
 
     EngineServices services_;
     MessageBus bus_;
@@ -120,6 +125,8 @@ private:
     std::optional<int> pendingLoad_;
     std::unique_ptr<StagedLoad> stagedLoad_; // read during a frame, put in place at its end
     int busy_ = 0;                           // inside a frame or a scene replacement
+    bool paused_ = false;
+    double pausedTime_ = 0; // game time not played while paused, for the input's clock
     std::optional<std::string> lastLoadError_;
     std::string loadedFile_; // the file of the scene loaded last
     std::function<void()> renderHook_;

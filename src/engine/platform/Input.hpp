@@ -46,6 +46,7 @@ class InputSource {
 public:
     virtual ~InputSource() = default;
     // Advances to the frame at `gameTime`; the state then holds for that frame.
+    // The run's time: game time, plus any time the game stood paused.
     virtual void Sample(double gameTime) = 0;
     virtual const PointerState& Pointer() const = 0;
     // True when the key went down during the current frame.

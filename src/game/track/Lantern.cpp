@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/SceneNeeds.hpp"
 #include "game/core/Messages.hpp"
+#include "game/settings/Vibration.hpp"
 #include "game/fire/FireKeeper.hpp"
 
 namespace emberlane {
@@ -91,12 +92,11 @@ void Lantern::TriggerAction(ember::Collider& other) {
     SetActive(_activeModel, c, true);
     if (ember::ParticleEffect* fx = At(_activateFX, c)) fx->Play();
 
-    auto& haptics = ember::Engine::Current().GetHaptics();
     if (keeper->GetColor() == _color) {
-        haptics.Play(ember::HapticPattern::MediumImpact);
+        Vibrate(ember::HapticPattern::MediumImpact);
         ember::Bus().Publish(FireMessage(this, FireMessage::Type::INCREASE_FIRE, Payload::Float(_fireAdding)));
     } else {
-        haptics.Play(ember::HapticPattern::Failure);
+        Vibrate(ember::HapticPattern::Failure);
         ember::Bus().Publish(FireMessage(this, FireMessage::Type::DECREASE_FIRE, Payload::Float(_fireAdding * 0.5f)));
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "game/core/Messages.hpp"
 #include "game/fire/FireKeeper.hpp"
+#include "game/settings/Vibration.hpp"
 
 namespace emberlane {
 
@@ -26,7 +27,7 @@ void Obstacle::TriggerAction(ember::Collider& other) {
     FireKeeper* keeper = FlameOf(other);
     if (!keeper) return;
     if (ember::ParticleEffect* fx = _hitFx.Get()) fx->Play();
-    ember::Engine::Current().GetHaptics().Play(ember::HapticPattern::Failure);
+    Vibrate(ember::HapticPattern::Failure);
     if (keeper->IsRage()) return;
     ember::Bus().Publish(FireMessage(this, FireMessage::Type::DECREASE_FIRE, Payload::Float(_fireDecrement)));
 }
