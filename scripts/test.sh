@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build with its unit and runner tests, the
 # level report (every level played by the autopilot; docs/levels.md must match it),
+# the layout check of every label on phone screens,
 # the address+undefined sanitizer build, a minute of fuzzing per fuzz target, and the
 # browser tests of the web build.
 set -euo pipefail
@@ -18,6 +19,9 @@ if ! diff -u docs/levels.md build/debug/levels.md; then
   echo "docs/levels.md is not what the levels play: build/debug/emberlane check --play --markdown > docs/levels.md" >&2
   exit 1
 fi
+
+echo "== layout: every label of every shipped scene fits on phone screens from 320x568 to 430x932"
+build/debug/emberlane check --layout
 
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null

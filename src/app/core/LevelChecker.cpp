@@ -1,6 +1,7 @@
 #include "app/core/LevelChecker.hpp"
 
 #include "app/core/GameSession.hpp"
+#include "app/core/LayoutCheck.hpp"
 #include "app/core/SceneNeedsCheck.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/render/MaterialLibrary.hpp"
@@ -133,13 +134,17 @@ std::string ListComponentFields() {
 int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
     std::vector<std::string> files;
     std::string root = assets;
+    bool layout = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            std::puts("emberlane check [--assets DIR] [SCENE...]\n"
+            std::puts("emberlane check [--assets DIR] [--layout] [SCENE...]\n"
                       "emberlane check --play [--markdown] [--seed N] [--assets DIR]\n\n"
                       "Loads each scene (default: every scene of the build list) with its prefabs and\n"
                       "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.\n"
                       "  --assets DIR   asset folder (default: the game's own; also EMBERLANE_ASSETS)\n"
+                      "  --layout       lay out every label on phone screens from 320x568 to 430x932 and\n"
+                      "                 list each one that overflows its rectangle, its parent or the safe\n"
+                      "                 area (scene, screen and object path); exit status 2 when one does\n"
                       "  --components   list every component with the fields a scene file may set\n"
                       "  --play         play every level of the build list with the autopilot and without\n"
                       "                 swipes and print the level report; status 2 when the autopilot\n"
@@ -147,6 +152,10 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
                       "  --markdown     with --play: the report as the table of docs/levels.md\n"
                       "  --seed N       with --play: the seed of both runs (default 1)");
             return 0;
+        }
+        if (args[i] == "--layout") {
+            layout = true;
+            continue;
         }
         if (args[i] == "--components") {
             std::fputs(ListComponentFields().c_str(), stdout);
@@ -162,9 +171,10 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
         }
         files.push_back(args[i]);
     }
-    const auto problems = CheckScenes(root, files);
+    // Layout problems come on top of load problems: a scene that does not load has no layout.
+    const auto problems = layout ? CheckLayout(root, files) : CheckScenes(root, files);
     for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-    if (problems.empty()) std::printf("all scenes load cleanly\n");
+    if (problems.empty()) std::printf(layout ? "every label fits on every phone screen\n" : "all scenes load cleanly\n");
     return problems.empty() ? 0 : 2;
 }
 
