@@ -120,6 +120,7 @@ void Engine::PutInPlace(StagedLoad& load) {
     paused_ = false;
     ++busy_;
     scene_.Replace(std::move(load.scene.objects), load.scene.name, load.buildIndex, load.scene.look);
+    ++sceneLoads_;
     if (sceneLoadObserver_) sceneLoadObserver_(scene_);
     --busy_;
 }

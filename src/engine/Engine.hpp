@@ -106,6 +106,8 @@ public:
     const std::optional<std::string>& LastLoadError() const { return lastLoadError_; }
     // Heard after every successful scene load (the trace records it).
     void SetSceneLoadObserver(std::function<void(const Scene&)> fn) { sceneLoadObserver_ = std::move(fn); }
+    // Scenes put in place so far: a runner tells a frame of a fresh scene by it.
+    uint64_t SceneLoads() const { return sceneLoads_; }
 
 private:
     struct StagedLoad;
@@ -129,6 +131,7 @@ private:
     double pausedTime_ = 0; // game time not played while paused, for the input's clock
     std::optional<std::string> lastLoadError_;
     std::string loadedFile_; // the file of the scene loaded last
+    uint64_t sceneLoads_ = 0;
     std::function<void()> renderHook_;
     std::function<void()> postInputHook_;
     std::function<void(const Scene&)> sceneLoadObserver_;

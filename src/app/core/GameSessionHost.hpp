@@ -88,6 +88,8 @@ public:
     ember::SettingsStore& Settings() { return *settings_; }
     ember::Engine& Engine() { return session_->Engine(); }
     GameSession& Session() { return *session_; }
+    // The run's trace; null without one.
+    Trace* GetTrace() { return trace_.get(); }
 
 private:
     SessionSetup setup_;

@@ -1,3 +1,4 @@
+#include "app/core/HeapCount.hpp"
 #include "app/core/Trace.hpp"
 
 #include "engine/scene/GameObject.hpp"
@@ -46,23 +47,27 @@ std::string Point(ember::Vec3 p) {
 //            say "fade" instead of "move".
 void AddHudTraceProbes(Trace& trace, ember::Engine& /*engine*/) {
     MoneyCounter::moneyObserver = [&trace](const MoneyCounter& counter) {
+        const UncountedHeapScope uncounted;
         trace.Write("money", "\"counter\":" + Trace::Quote(counter.Object().Path()) +
                                  ",\"value\":" + std::to_string(counter.CurrentMoney()));
     };
     FlyingObject::flightObserver = [&trace](const FlyingObject& coin, FlyingObject::FlightPhase phase, ember::Vec3 from,
                                             ember::Vec3 to, bool isRemove) {
+        const UncountedHeapScope uncounted;
         trace.Write("coin", std::string("\"phase\":") +
                                 (phase == FlyingObject::FlightPhase::Launch ? "\"launch\"" : "\"land\"") +
                                 ",\"coin\":" + Trace::Quote(coin.Object().Path()) + ",\"from\":" + Point(from) +
                                 ",\"to\":" + Point(to) + ",\"money\":" + (isRemove ? "\"remove\"" : "\"add\""));
     };
     ShowNHideMove::moveObserver = [&trace](const ShowNHideMove& panel, bool isShow, ShowNHideMove::MovePhase phase) {
+        const UncountedHeapScope uncounted;
         trace.Write("panel", "\"panel\":" + Trace::Quote(panel.Object().Path()) + ",\"move\":" +
                                  (isShow ? "\"show\"" : "\"hide\"") + ",\"phase\":" +
                                  (phase == ShowNHideMove::MovePhase::Start ? "\"start\"" : "\"end\""));
     };
     ShowNHideOpacity::fadeObserver = [&trace](const ShowNHideOpacity& fader, bool isShow,
                                               ShowNHideOpacity::FadePhase phase) {
+        const UncountedHeapScope uncounted;
         trace.Write("panel", "\"panel\":" + Trace::Quote(fader.Object().Path()) + ",\"fade\":" +
                                  (isShow ? "\"show\"" : "\"hide\"") + ",\"phase\":" +
                                  (phase == ShowNHideOpacity::FadePhase::Start ? "\"start\"" : "\"end\""));

@@ -1,3 +1,4 @@
+#include "app/core/HeapCount.hpp"
 #include "app/core/Trace.hpp"
 
 #include "engine/scene/GameObject.hpp"
@@ -50,6 +51,7 @@ struct HookGuard {
 //               {"value":3}
 void AddRunTraceProbes(Trace& trace, ember::Engine& engine) {
     Positioneer::shiftObserver = [&trace](const Positioneer&, const Positioneer::ShiftAttempt& a) {
+        const UncountedHeapScope uncounted;
         std::string f = "\"cause\":" + Trace::Quote(CauseName(a.cause)) + ",\"delta\":" + Trace::Number(a.xDelta) +
                         ",\"from\":" + std::to_string(a.from) + ",\"lane\":" + std::to_string(a.to) +
                         ",\"accepted\":" + (a.refusal == Positioneer::Refusal::None ? "true" : "false");
@@ -57,12 +59,14 @@ void AddRunTraceProbes(Trace& trace, ember::Engine& engine) {
         trace.Write("lane", f);
     };
     Positioneer::knockBackObserver = [&trace](const Positioneer&, const Positioneer::KnockBack& k) {
+        const UncountedHeapScope uncounted;
         std::string f = "\"lane\":" + std::to_string(k.lane);
         if (k.drew) f += ",\"r\":" + Trace::Number(k.r);
         f += ",\"side\":" + Trace::Quote(SideName(k.side));
         trace.Write("knockback", f);
     };
     Following::hopObserver = [&trace](const Following& flame, Following::HopEvent e, const ember::Transform& target) {
+        const UncountedHeapScope uncounted;
         trace.Write("hop", std::string("\"phase\":") + (e == Following::HopEvent::Started ? "\"start\"" : "\"land\"") +
                                ",\"flame\":" + Trace::Quote(flame.Object().Path()) +
                                ",\"target\":" + Trace::Quote(target.Object().Path()));

@@ -36,6 +36,12 @@ Usage: emberlane sim [options]
   --trace FILE       write the trace as JSON lines ("-" for standard output):
                      messages, log lines, analytics, settings writes, scene loads,
                      haptics and per-frame probes such as the fire value
+  --stats            end the run with one record ("kind":"stats"; on standard
+                     output without --trace): frames run, heap allocations in the
+                     frames after each scene's first second of game time (with the
+                     frames that made them and the first of those; the trace's own
+                     writing is not counted), and the 50th, 95th and 99th
+                     percentiles of a frame's CPU time in milliseconds
   --watch PATH[:what,...]
                      also record what the player sees of the object at this scene
                      path, in each frame where it changed ("kind":"watch"); what is
@@ -79,6 +85,7 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
         else if (r.Is("--data")) o.dataDir = r.Value();
         else if (r.Is("--memory-settings")) o.memorySettings = true;
         else if (r.Is("--until-input-ends")) o.stopWhenInputEnds = true;
+        else if (r.Is("--stats")) o.stats = true;
         else if (r.Is("--watch")) o.watches.push_back(ParseWatch(r.Value()));
         else if (r.Is("--screen")) std::tie(o.screenWidth, o.screenHeight) = r.Size(16.0f, 16384.0f);
         else r.Unknown();

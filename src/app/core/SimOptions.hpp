@@ -24,6 +24,7 @@ struct SimOptions {
     std::optional<std::string> dataDir;  // settings folder; default: a fresh temporary one
     bool memorySettings = false;         // keep settings in memory only
     bool stopWhenInputEnds = false;
+    bool stats = false;                  // a "stats" record at the end of the run
     std::vector<WatchSpec> watches;      // extra trace records of named objects
     float screenWidth = 1080, screenHeight = 1920;
     bool help = false;

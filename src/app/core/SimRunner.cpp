@@ -2,6 +2,7 @@
 
 #include "app/core/DataFolder.hpp"
 #include "app/core/GameSessionHost.hpp"
+#include "app/core/RunStats.hpp"
 #include "app/replay/ReplayFile.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace emberlane {
 
@@ -93,14 +95,25 @@ int RunSim(const SimOptions& o) {
 
     long frames = host.StepsIn(o.seconds);
     if (o.replay && (!o.secondsGiven || frames > replayFrames)) frames = replayFrames;
+    std::optional<RunStats> stats;
+    if (o.stats) stats.emplace(static_cast<std::size_t>(frames), host.Engine().SceneLoads());
     for (long i = 0; i < frames; ++i) {
+        if (stats) stats->BeginFrame();
         if (!host.Step()) return Fail(host.Error());
+        if (stats) {
+            const ember::Engine& engine = host.Engine();
+            stats->EndFrame(engine.Time().frame, engine.Time().time, engine.SceneLoads());
+        }
         if (o.stopWhenInputEnds && host.ScriptFinished()) break;
     }
     if (o.record) {
         const auto replay = host.Recording();
         if (!replay) return Fail("--record: the run is too long to keep as a replay");
         if (const auto problem = SaveReplayFile(*o.record, *replay)) return Fail("--record: " + *problem);
+    }
+    if (stats) {
+        if (Trace* trace = host.GetTrace()) trace->Write("stats", stats->Fields());
+        else std::printf("{\"kind\":\"stats\",%s}\n", stats->Fields().c_str());
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/core/Trace.hpp"
 
+#include "app/core/HeapCount.hpp"
+
 #include "engine/scene/Component.hpp"
 
 #include <cinttypes>
@@ -73,6 +75,7 @@ Trace::Trace(ember::Log& log, std::FILE* out) : out_(out) { HearLog(log); }
 void Trace::HearLog(ember::Log& log) {
     log_ = &log;
     log.AddSink([this](ember::LogLevel level, std::string_view text) {
+        const UncountedHeapScope uncounted;
         Write("log", "\"level\":" + Quote(ember::ToString(level)) + ",\"text\":" + Quote(text));
     });
 }
@@ -80,6 +83,7 @@ void Trace::HearLog(ember::Log& log) {
 void Trace::Attach(ember::Engine& engine) {
     engine_ = &engine;
     engine.Bus().SetObserver([this](const ember::Message& m) {
+        const UncountedHeapScope uncounted;
         const ember::Component* sender = m.sender.Get();
         Write("message", "\"class\":" + Quote(m.ClassName()) + ",\"type\":" + Quote(m.TypeName()) +
                              ",\"code\":" + std::to_string(m.TypeCode()) + ",\"sender\":" +
@@ -87,6 +91,7 @@ void Trace::Attach(ember::Engine& engine) {
                              ",\"data\":" + PayloadJson(m.data));
     });
     engine.GetAnalytics().SetObserver([this](const ember::AnalyticsEvent& e) {
+        const UncountedHeapScope uncounted;
         if (e.kind == ember::AnalyticsEvent::Kind::Initialize) {
             Write("analytics", "\"event\":\"initialize\"");
             return;
@@ -97,12 +102,20 @@ void Trace::Attach(ember::Engine& engine) {
         Write("analytics", f);
     });
     engine.Settings().SetWriteObserver([this](std::string_view key, int32_t value) {
+        const UncountedHeapScope uncounted;
         Write("settings", "\"key\":" + Quote(key) + ",\"value\":" + std::to_string(value));
     });
-    engine.Settings().SetDeleteAllObserver([this] { Write("settings", "\"deleteAll\":true"); });
+    engine.Settings().SetDeleteAllObserver([this] {
+        const UncountedHeapScope uncounted;
+        Write("settings", "\"deleteAll\":true");
+    });
     engine.GetHaptics().SetObserver(
-        [this](ember::HapticPattern p) { Write("haptic", "\"pattern\":" + Quote(ember::ToString(p))); });
+        [this](ember::HapticPattern p) {
+            const UncountedHeapScope uncounted;
+            Write("haptic", "\"pattern\":" + Quote(ember::ToString(p)));
+        });
     engine.SetSceneLoadObserver([this](const ember::Scene& s) {
+        const UncountedHeapScope uncounted;
         Write("scene", "\"name\":" + Quote(s.Name()) + ",\"index\":" + std::to_string(s.BuildIndex()));
     });
 }
@@ -123,6 +136,7 @@ Trace::~Trace() {
 void Trace::AddFrameProbe(std::string kind, Probe probe) { probes_.emplace_back(std::move(kind), std::move(probe)); }
 
 void Trace::EndFrame() {
+    const UncountedHeapScope uncounted;
     for (auto& [kind, probe] : probes_) {
         scratch_.clear();
         if (probe(scratch_)) Write(kind, scratch_);
