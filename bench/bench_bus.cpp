@@ -6,7 +6,7 @@
 #include "engine/reactive/MessageBus.hpp"
 #include "engine/scene/Component.hpp"
 #include "game/core/Messages.hpp"
-#include "support/AllocationCounter.hpp"
+#include "BenchAllocations.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
@@ -84,14 +84,9 @@ void BM_BoostSignals2(benchmark::State& state) {
 template <class Body>
 void CountAllocations(benchmark::State& state, Body&& body) {
     for (int i = 0; i < 1000; ++i) body(); // warm-up: pools and capacities reach their size
-    const std::size_t before = ember::test::AllocationsSoFar();
-    std::size_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) / static_cast<double>(n));
+    const std::size_t before = bench::AllocationsSoFar();
+    for (auto _ : state) body();
+    bench::ReportAllocations(state, "allocs", before);
 }
 
 void BM_BusConnectDisconnect(benchmark::State& state) {

@@ -1,9 +1,9 @@
 // Routines against a hand-written virtual state machine, in the same binary: one frame
 // of 1,024 routines that each wait a frame, and a routine's whole life (start, three
-// steps, end). Allocations per iteration are counted with the tests' counter and
-// reported as counters; nothing here is pass/fail.
+// steps, end). Allocations per iteration are counted in the program's counted build
+// (BenchAllocations.hpp) and reported as counters; nothing here is pass/fail.
 #include "engine/routines/RoutineScheduler.hpp"
-#include "support/AllocationCounter.hpp"
+#include "BenchAllocations.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +47,9 @@ void BM_RoutinesWaitingAFrame(benchmark::State& state) {
     for (int i = 0; i < kWaiting; ++i) subs.push_back(scheduler.Start(WaitForever()));
     uint64_t frame = 0;
     for (int i = 0; i < 10; ++i) Advance(scheduler, frame);
-    const std::size_t before = ember::test::AllocationsSoFar();
+    const std::size_t before = bench::AllocationsSoFar();
     for (auto _ : state) Advance(scheduler, frame);
-    state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) /
-                                                           static_cast<double>(state.iterations()));
+    bench::ReportAllocations(state, "allocs_per_iter", before);
     benchmark::DoNotOptimize(gSink);
 }
 
@@ -61,13 +60,12 @@ void BM_RoutineStartThreeStepsEnd(benchmark::State& state) {
         (void)scheduler.Start(ThreeSteps());
         for (int s = 0; s < 3; ++s) Advance(scheduler, frame);
     }
-    const std::size_t before = ember::test::AllocationsSoFar();
+    const std::size_t before = bench::AllocationsSoFar();
     for (auto _ : state) {
         (void)scheduler.Start(ThreeSteps());
         for (int s = 0; s < 3; ++s) Advance(scheduler, frame);
     }
-    state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) /
-                                                           static_cast<double>(state.iterations()));
+    bench::ReportAllocations(state, "allocs_per_iter", before);
     benchmark::DoNotOptimize(gSink);
 }
 
@@ -124,10 +122,9 @@ void BM_StateMachineWaitingAFrame(benchmark::State& state) {
     for (int i = 0; i < kWaiting; ++i) runner.Start(std::make_unique<WaitForeverTask>());
     uint64_t frame = 0;
     for (int i = 0; i < 10; ++i) runner.Step(++frame);
-    const std::size_t before = ember::test::AllocationsSoFar();
+    const std::size_t before = bench::AllocationsSoFar();
     for (auto _ : state) runner.Step(++frame);
-    state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) /
-                                                           static_cast<double>(state.iterations()));
+    bench::ReportAllocations(state, "allocs_per_iter", before);
     benchmark::DoNotOptimize(gSink);
 }
 
@@ -135,13 +132,12 @@ void BM_StateMachineStartThreeStepsEnd(benchmark::State& state) {
     TaskRunner runner;
     runner.tasks.reserve(16);
     uint64_t frame = 0;
-    const std::size_t before = ember::test::AllocationsSoFar();
+    const std::size_t before = bench::AllocationsSoFar();
     for (auto _ : state) {
         runner.Start(std::make_unique<ThreeStepsTask>());
         for (int s = 0; s < 3; ++s) runner.Step(++frame);
     }
-    state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(ember::test::AllocationsSoFar() - before) /
-                                                           static_cast<double>(state.iterations()));
+    bench::ReportAllocations(state, "allocs_per_iter", before);
     benchmark::DoNotOptimize(gSink);
 }
 

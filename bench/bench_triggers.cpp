@@ -87,8 +87,11 @@ public:
         for (ember::Collider* c : track.statics) Add(*c, false);
         for (ember::Collider* c : track.movers) Add(*c, true);
         // New proxies start in the tree of moving ones; a few updates settle the ones
-        // that do not move into the static tree, as in any running world.
+        // that do not move into the static tree, as in any running world. Inserted one
+        // by one in track order, the trees come out deep and lopsided; Bullet's users
+        // rebuild them once the world is in place, and so does this peer.
         for (int i = 0; i < 4; ++i) broadphase_.calculateOverlappingPairs(&dispatcher_);
+        broadphase_.optimize();
     }
     ~BulletTriggers() {
         for (Entry& e : entries_) broadphase_.destroyProxy(e.proxy, &dispatcher_);

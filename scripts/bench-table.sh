@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the engine benchmarks of the release build and prints the table of ratios that
-# docs/performance.md shows. Each benchmark runs pinned to one core (CORE, default 2)
+# docs/performance.md shows, then the frame, whole-run, load, allocation and
+# bookkeeping figures of the test level and of every level of the build list. Each benchmark runs pinned to one core (CORE, default 2)
 # for REPS repetitions (default 5, CPU time) and reports the fastest of them (STAT=min,
 # the default) or their median (STAT=median). On a shared machine other work only ever
 # adds time, and a burst of it lands on one side of a pair and not the other, so the
@@ -16,9 +17,11 @@ core=${CORE:-2}
 reps=${REPS:-5}
 stat=${STAT:-min}
 case "$stat" in min | median) ;; *) echo "bench-table: STAT must be min or median, not '$stat'" >&2; exit 2 ;; esac
-for b in bench/bench_bus bench/bench_triggers bench/bench_routines bench/bench_frame emberlane; do
+for b in bench/bench_bus bench/bench_bus_counted bench/bench_triggers bench/bench_routines bench/bench_routines_counted \
+  bench/bench_frame emberlane; do
   [ -x "$bin/$b" ] || { echo "bench-table: $bin/$b is missing; run: cmake --workflow --preset release" >&2; exit 2; }
 done
+load0=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -65,10 +68,15 @@ run() { # program, then benchmark arguments
     }
     END { for (i = 1; i <= names; ++i) print result[order[i]] }' "$out/$prog.json" >"$out/$prog"
 }
+# The bus and routine programs time on the plain allocator; their _counted twins give
+# the allocation counts, once each (a count does not depend on the load).
 run bench_bus
 run bench_triggers
 run bench_routines
 run bench_frame
+reps=1 run bench_bus_counted
+reps=1 run bench_routines_counted
+echo "load average at the start of the run: $load0" >&2
 
 ns() { awk -v n="$2" '$1 == n && $2 != "error" { print $2 }' "$out/$1"; }
 counter() { # program, benchmark, counter name
@@ -96,21 +104,21 @@ for n in 1 8 64; do
 done
 row "publish to 8 with 100 subscribers of another class" "$(ns bench_bus BM_BusPublishAmongOtherClasses/8)" \
   "the same without them" "$(ns bench_bus BM_BusPublish/8)" "< 1.10x"
-row "connect + disconnect ($(counter bench_bus BM_BusConnectDisconnect allocs) allocations)" \
+row "connect + disconnect ($(counter bench_bus_counted BM_BusConnectDisconnect allocs) allocations)" \
   "$(ns bench_bus BM_BusConnectDisconnect)" "vector push + erase" "$(ns bench_bus BM_PlainVectorPushErase)" "<= 3x"
 row "connect + disconnect" "$(ns bench_bus BM_BusConnectDisconnect)" \
-  "Boost.Signals2 ($(counter bench_bus BM_BoostConnectDisconnect allocs) allocations)" "$(ns bench_bus BM_BoostConnectDisconnect)" "-"
+  "Boost.Signals2 ($(counter bench_bus_counted BM_BoostConnectDisconnect allocs) allocations)" "$(ns bench_bus BM_BoostConnectDisconnect)" "-"
 row "one frame of 1,024 routines waiting a frame" "$(ns bench_routines BM_RoutinesWaitingAFrame)" \
   "virtual state machine" "$(ns bench_routines BM_StateMachineWaitingAFrame)" "<= 2x"
 row "routine start + 3 steps + end" "$(ns bench_routines BM_RoutineStartThreeStepsEnd)" \
   "virtual state machine" "$(ns bench_routines BM_StateMachineStartThreeStepsEnd)" "<= 1.5x"
 printf '| %s | %s / %s | %s: %s / %s | - | %s |\n' "allocations per iteration after warm-up (waiting frame / start + 3 steps + end)" \
-  "$(counter bench_routines BM_RoutinesWaitingAFrame allocs_per_iter)" "$(counter bench_routines BM_RoutineStartThreeStepsEnd allocs_per_iter)" \
-  "virtual state machine" "$(counter bench_routines BM_StateMachineWaitingAFrame allocs_per_iter)" \
-  "$(counter bench_routines BM_StateMachineStartThreeStepsEnd allocs_per_iter)" "0"
+  "$(counter bench_routines_counted BM_RoutinesWaitingAFrame allocs_per_iter)" "$(counter bench_routines_counted BM_RoutineStartThreeStepsEnd allocs_per_iter)" \
+  "virtual state machine" "$(counter bench_routines_counted BM_StateMachineWaitingAFrame allocs_per_iter)" \
+  "$(counter bench_routines_counted BM_StateMachineStartThreeStepsEnd allocs_per_iter)" "0"
 for s in 100 1000 10000; do
   for m in 1 4; do
-    peer=btDbvtBroadphase
+    peer="btDbvtBroadphase, optimized"
     [ -n "$(why bench_triggers BM_BulletDbvtTriggerStep/$s/$m)" ] && peer="btDbvtBroadphase ($(why bench_triggers BM_BulletDbvtTriggerStep/$s/$m))"
     statics=$s
     [ "$s" = 1000 ] && statics=1,000
@@ -122,23 +130,50 @@ for s in 100 1000 10000; do
   done
 done
 echo
-awk -v t="$(ns bench_frame BM_TestLevelFrame)" -v a="$(counter bench_frame BM_TestLevelFrame allocs_per_frame)" \
-  'BEGIN { printf "Test-level frame: %.1f us, %s heap allocations per frame once the level has been played through.\n", t / 1000, a }'
 awk -v r="$(counter bench_frame BM_WholeTestLevel simulated_s_per_wall_s)" \
   'BEGIN { printf "Whole test level in bench_frame (BM_WholeTestLevel, load included, CPU time): %.0fx real time (target >= 1,000x).\n", r }'
+echo
 
-# A whole level as the runner plays it: the golden run, 40 s of game time.
-sim=(sim --scene assets/scenes/test_level.json --input tests/data/test_level/to_the_end.txt --seconds 40 --seed 3
-     --memory-settings)
-TIMEFORMAT='%R %U %S'
-for _ in 1 2 3 4 5; do
-  { time taskset -c "$core" "$bin/emberlane" "${sim[@]}" >/dev/null 2>&1; } 2>>"$out/simtimes"
+# Every level as the runner plays it: the test level with its golden script, and each
+# level of the build list with the script its autopilot plays (made here, so it is the
+# one the levels play now). Per level: the running frame in bench_frame, the whole run
+# and the load alone in `emberlane sim` (process start included, fastest of five), what
+# `sim --stats` reports, and where the frame's instructions go (callgrind).
+levels=$(awk '/"scenes"/ { inside = 1 } inside { n += gsub(/\.json"/, "") } END { print n - 1 }' assets/build.json)
+runs=("test level" $(seq 1 "$levels"))
+sim_args() { # run name: the sim arguments of its scripted run
+  if [ "$1" = "test level" ]; then
+    echo --scene assets/scenes/test_level.json --input tests/data/test_level/to_the_end.txt --seconds 40 --seed 3 --memory-settings
+  else
+    sed -n 's/^# Replay: emberlane sim //p' "$out/level$1.txt" | sed "s|SCRIPT|$out/level$1.txt|"
+  fi
+}
+for n in $(seq 1 "$levels"); do
+  "$bin/emberlane" autoplay --level "$n" --script "$out/level$n.txt" >/dev/null 2>&1 ||
+    { echo "bench-table: the autopilot did not win level $n" >&2; exit 1; }
 done
+TIMEFORMAT='%R %U %S'
 pick() { sort -n | awk -v stat="$stat" '{ v[NR] = $1 } END { print stat == "min" ? v[1] : v[int((NR + 1) / 2)] }'; }
-wall=$(awk '{ print $1 }' "$out/simtimes" | pick)
-cpu=$(awk '{ print $2 + $3 }' "$out/simtimes" | pick)
-awk -v w="$wall" -v c="$cpu" 'BEGIN {
-  printf "Whole test level in emberlane sim (40 s of game time, process start and load included): %.1f ms wall, %.1f ms CPU: %.0fx real time by the wall clock, %.0fx by CPU time (target >= 1,000x).\n", w * 1e3, c * 1e3, 40 / w, 40 / c }'
+timed() { # file, then the command: wall and CPU seconds of five runs, interleaved by the caller
+  local f=$1
+  shift
+  { time taskset -c "$core" "$@" >/dev/null 2>&1; } 2>>"$f"
+}
+for _ in 1 2 3 4 5; do
+  for r in "${runs[@]}"; do
+    key=${r// /_}
+    read -ra a <<<"$(sim_args "$r")"
+    timed "$out/run_$key" "$bin/emberlane" sim "${a[@]}"
+    # The load alone: no frame at all.
+    load=()
+    skip=0
+    for x in "${a[@]}"; do
+      if [ $skip = 1 ]; then skip=0; continue; fi
+      case "$x" in --seconds | --input) skip=1 ;; *) load+=("$x") ;; esac
+    done
+    timed "$out/load_$key" "$bin/emberlane" sim "${load[@]}" --seconds 0
+  done
+done
 
 # Where a frame's instructions go (callgrind counts instructions, not time). Only the
 # instructions inside Engine::Frame are collected (scene loading is left out), and the
@@ -147,14 +182,19 @@ awk -v w="$wall" -v c="$cpu" 'BEGIN {
 # activity in the hierarchy and activation, the empty base hooks, the camera brain's rig
 # choice, the routine scheduler (not the routines' bodies), signal emission (not the
 # handlers), the trigger broad phase and contact lists (not the narrow-phase tests or the
-# shapes), the UI pointer's walk, and every dynamic_cast with the type-name comparisons
-# it makes. Game logic, physics narrow phase, particles, cameras' pipelines and the
-# renderer count as work.
-if command -v valgrind >/dev/null; then
-  valgrind --tool=callgrind --toggle-collect='ember::Engine::Frame(float)' --callgrind-out-file="$out/cg" \
-    "$bin/emberlane" "${sim[@]}" >/dev/null 2>&1
-  book='ember::Engine::(Frame|Current)\(|ember::Scene::|ember::FrameList::|ember::GameObject::(ActiveInHierarchy|ComputeActivity|ForgetActivity|HierarchyChanged|HierarchyActiveChanged|SetActive)\(|ember::Component::(Start|Update|LateUpdate|IsActiveAndEnabled|SetEnabled)\(|ember::CameraBrain::ChooseLive|ember::CameraRigs::|ember::RoutineScheduler::|ember::Signal<.*>::Emit\(|ember::SubscriptionBag::|ember::Physics::(Step|Impl::)|ember::UiPointer::|__dynamic_cast|__do_dyncast|__do_upcast|__si_class_type_info|__vmi_class_type_info|__class_type_info'
-  callgrind_annotate --tree=caller "$out/cg" 2>/dev/null | awk -v book="$book" '
+# shapes), the UI pointer's walk, every dynamic_cast with the type-name comparisons
+# it makes, and a particle effect's late-update call itself (its simulation and
+# emission count as work). Game logic, physics narrow phase, particles, cameras'
+# pipelines and the renderer count as work.
+book='ember::Engine::(Frame|Current)\(|ember::Scene::|ember::FrameList::|ember::GameObject::(ActiveInHierarchy|ComputeActivity|ForgetActivity|HierarchyChanged|HierarchyActiveChanged|SetActive)\(|ember::Component::(Start|Update|LateUpdate|IsActiveAndEnabled|SetEnabled)\(|ember::ParticleEffect::LateUpdate\(|ember::CameraBrain::ChooseLive|ember::CameraRigs::|ember::RoutineScheduler::|ember::Signal<.*>::Emit\(|ember::SubscriptionBag::|ember::Physics::(Step|Impl::)|ember::UiPointer::|__dynamic_cast|__do_dyncast|__do_upcast|__si_class_type_info|__vmi_class_type_info|__class_type_info'
+bookkeeping() { # run name: "percent instructions-per-frame"
+  local key=${1// /_}
+  read -ra a <<<"$(sim_args "$1")"
+  valgrind --tool=callgrind --toggle-collect='ember::Engine::Frame(float)' --callgrind-out-file="$out/cg_$key" \
+    "$bin/emberlane" sim "${a[@]}" >/dev/null 2>&1
+  local frames
+  frames=$(awk -v s="$(printf '%s\n' "${a[@]}" | awk 'p { print; exit } /^--seconds$/ { p = 1 }')" 'BEGIN { printf "%d", s / 0.02 + 0.5 }')
+  callgrind_annotate --tree=caller "$out/cg_$key" 2>/dev/null | awk -v book="$book" -v frames="$frames" '
     { ir = $1; gsub(/,/, "", ir) }
     /PROGRAM TOTALS/ { total = ir }
     # Caller lines ("<") come before the function they call ("*"): what a dynamic_cast
@@ -165,6 +205,30 @@ if command -v valgrind >/dev/null; then
       else if ($0 ~ book) self += ir
       cast = 0
     }
-    END { book = self + strcmpcast
-          printf "Test-level frame bookkeeping: %.1f%% of the instructions of Engine::Frame (%d of %d over the golden run; target < 25%%).\n", 100 * book / total, book, total }'
-fi
+    END { printf "%.1f %d\n", 100 * (self + strcmpcast) / total, total / frames }'
+}
+
+echo "| level | running frame (bench_frame) | allocations in running frames (bench_frame / sim --stats) | frame CPU p50 / p95 / p99 (sim --stats) | whole run in sim | load in sim | frame instructions | bookkeeping |"
+echo "|---|---|---|---|---|---|---|---|"
+for r in "${runs[@]}"; do
+  key=${r// /_}
+  if [ "$r" = "test level" ]; then bench=BM_TestLevelFrame; else bench=BM_LevelFrame/$r; fi
+  read -ra a <<<"$(sim_args "$r")"
+  stats=$("$bin/emberlane" sim "${a[@]}" --stats | tail -1)
+  field() { sed -n "s/.*\"$1\":\\([0-9.]*\\).*/\\1/p" <<<"$stats"; }
+  cg="not measured (no valgrind)"
+  if command -v valgrind >/dev/null; then
+    read -r pct ipf <<<"$(bookkeeping "$r")"
+    cg="$ipf | $pct %"
+  else
+    cg="$cg | $cg"
+  fi
+  wall=$(awk '{ print $1 }' "$out/run_$key" | pick)
+  lwall=$(awk '{ print $1 }' "$out/load_$key" | pick)
+  secs=$(printf '%s\n' "${a[@]}" | awk 'p { print; exit } /^--seconds$/ { p = 1 }')
+  awk -v r="$r" -v t="$(ns bench_frame "$bench")" -v ab="$(counter bench_frame "$bench" allocs)" -v as="$(field allocations)" \
+      -v p50="$(field p50)" -v p95="$(field p95)" -v p99="$(field p99)" -v w="$wall" -v s="$secs" -v l="$lwall" -v cg="$cg" '
+    BEGIN { printf "| %s | %.1f us | %d / %d | %.1f / %.1f / %.1f us | %.1f ms, %.0fx real time | %.1f ms | %s |\n",
+                   r, t / 1000, ab, as, p50 * 1000, p95 * 1000, p99 * 1000, w * 1000, s / w, l * 1000, cg }'
+done
+echo "load average at the end of the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2

@@ -59,7 +59,12 @@ struct FakeCounter {
     ~FakeCounter() { emberlane::tHeapCounter = saved; }
 };
 
-nlohmann::json FieldsOf(const emberlane::RunStats& s) { return nlohmann::json::parse("{" + s.Fields() + "}"); }
+nlohmann::json FieldsOf(const emberlane::RunStats& s) {
+    std::string text(1, '{');
+    text += s.Fields();
+    text += '}';
+    return nlohmann::json::parse(text);
+}
 
 TEST(RunStatsTest, OnlyFramesAfterEachScenesFirstSecondCount) {
     const FakeCounter fake;
