@@ -3,8 +3,10 @@
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/JsonText.hpp"
+#include "engine/scene/NearestName.hpp"
 #include "engine/scene/TrackPlacement.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,8 +28,15 @@ bool ValidPrefabName(const std::string& name) {
     return name.find("//") == std::string::npos && name.front() != '/';
 }
 
+// The names a component declares, for a hint when a scene names one wrongly.
+class FieldNames final : public FieldVisitor {
+public:
+    std::vector<std::string> names;
+    void Visit(std::string_view name, FieldRef) override { names.emplace_back(name); }
+};
+
 struct PendingRef {
-    std::string where; // error prefix
+    std::string where; // error prefix: the file the reference is written in, its JSON pointer and object
     std::string path;
     GameObject* context; // prefab instance root for relative paths, or null
     RefSlot slot{};
@@ -169,14 +178,14 @@ private:
             return;
         }
         if (!v.is_string()) Fail(at, "an object path (string) or null", v);
-        refs_.push_back({at + label_, v.get<std::string>(), context_, f, false, {}});
+        refs_.push_back({file_ + ": " + at + label_, v.get<std::string>(), context_, f, false, {}});
     }
     void Read(const std::string& at, const json& v, RefListSlot f) {
         if (!v.is_array()) Fail(at, "a list of object paths", v);
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);
-            refs_.push_back({at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
+            refs_.push_back({file_ + ": " + at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
         }
     }
 
@@ -202,6 +211,11 @@ struct SceneLoader::Impl {
         std::string where;
     };
     std::vector<ParentLink> parentLinks;
+    std::map<const GameObject*, std::string> linkedParent{}; // a parent link's path, by child
+    void AddParentLink(GameObject& child, const std::string& parentPath, const std::string& where) {
+        parentLinks.push_back({&child, parentPath, where + Label(child)});
+        linkedParent[&child] = parentPath;
+    }
     int prefabDepth = 0;
     TrackPlacements track{};
     int objectDepth = 0;
@@ -234,12 +248,28 @@ struct SceneLoader::Impl {
         throw SceneError(file + ": " + where + ": " + what);
     }
 
-    static void CheckKeys(Impl& self, const json& obj, const std::string& where, std::initializer_list<const char*> allowed) {
+    static void CheckKeys(Impl& self, const json& obj, const std::string& where, const std::string& label,
+                          std::initializer_list<const char*> allowed) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             bool ok = false;
             for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) self.Attempt([&] { self.Fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\""); });
+            if (!ok) self.Attempt([&] {
+                self.Fail(where + "/" + JsonPointerToken(it.key()) + label,
+                          "unknown key \"" + it.key() + "\"" + DidYouMean(it.key(), {allowed.begin(), allowed.end()}));
+            });
         }
+    }
+
+    // " (object \"Props/Rock 7\")" for an object still to be built, from its JSON: its
+    // name (or its prefab's) under the parent it will have.
+    static std::string JsonLabel(const json& j, const Transform* parent) {
+        std::string name = j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
+                           : j.is_object() && j.contains("prefab") && j["prefab"].is_string() ? j["prefab"].get<std::string>()
+                                                                                                : std::string();
+        if (name.empty()) return {};
+        if (parent) name = parent->Object().Path() + "/" + name;
+        else if (j.contains("parent") && j["parent"].is_string()) name = j["parent"].get<std::string>() + "/" + name;
+        return " (object \"" + name + "\")";
     }
 
     Vec3 Vec(const json& v, const std::string& where) {
@@ -252,17 +282,24 @@ struct SceneLoader::Impl {
 
     void ApplyPose(GameObject& o, const json& j, const std::string& where) {
         Transform& t = o.GetTransform();
-        if (j.contains("position")) Attempt([&] { t.SetLocalPosition(Vec(j["position"], where + "/position")); });
-        if (j.contains("rotation")) Attempt([&] { t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation")); });
-        if (j.contains("scale")) Attempt([&] { t.SetLocalScale(Vec(j["scale"], where + "/scale")); });
+        const std::string label = Label(o);
+        if (j.contains("position")) Attempt([&] { t.SetLocalPosition(Vec(j["position"], where + "/position" + label)); });
+        if (j.contains("rotation")) Attempt([&] { t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation" + label)); });
+        if (j.contains("scale")) Attempt([&] { t.SetLocalScale(Vec(j["scale"], where + "/scale" + label)); });
         if (j.contains("active")) Attempt([&] {
-            if (!j["active"].is_boolean()) Fail(where + "/active", "expected true or false, got " + Describe(j["active"]));
+            if (!j["active"].is_boolean()) Fail(where + "/active" + label, "expected true or false, got " + Describe(j["active"]));
             o.SetActive(j["active"].get<bool>());
         });
     }
 
     std::string Label(const GameObject& o, std::string_view type = {}) {
-        std::string s = " (object \"" + o.Path() + "\"";
+        // Before the parents are linked, a top-level object's path starts at its own
+        // name; the label already gives the path it will have.
+        const GameObject* top = &o;
+        while (top->GetTransform().Parent()) top = &top->GetTransform().Parent()->Object();
+        std::string linked;
+        if (auto it = linkedParent.find(top); it != linkedParent.end()) linked = it->second + "/";
+        std::string s = " (object \"" + linked + o.Path() + "\"";
         if (!type.empty()) s += ", " + std::string(type);
         return s + ")";
     }
@@ -274,12 +311,17 @@ struct SceneLoader::Impl {
             if (it.key() == "type" || it.key() == "enabled") continue;
             if (!reader.used.contains(it.key()))
                 Attempt([&] {
-                    Fail(where + "/" + it.key() + Label(c.Object(), c.TypeName()),
-                         "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()));
+                    FieldNames declared;
+                    c.VisitFields(declared);
+                    declared.names.emplace_back("enabled");
+                    Fail(where + "/" + JsonPointerToken(it.key()) + Label(c.Object(), c.TypeName()),
+                         "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()) +
+                             DidYouMean(it.key(), declared.names));
                 });
         }
         if (fields.contains("enabled")) Attempt([&] {
-            if (!fields["enabled"].is_boolean()) Fail(where + "/enabled", "expected true or false, got " + Describe(fields["enabled"]));
+            if (!fields["enabled"].is_boolean())
+                Fail(where + "/enabled" + Label(c.Object(), c.TypeName()), "expected true or false, got " + Describe(fields["enabled"]));
             c.SetEnabled(fields["enabled"].get<bool>());
         });
     }
@@ -294,7 +336,9 @@ struct SceneLoader::Impl {
             const std::string type = cj["type"].get<std::string>();
             if (type == "Transform") Fail(at + Label(o), "the transform is set by position, rotation and scale");
             auto c = ComponentRegistry::Instance().Create(type);
-            if (!c) Fail(at + "/type" + Label(o), "unknown component \"" + type + "\"");
+            if (!c)
+                Fail(at + "/type" + Label(o),
+                     "unknown component \"" + type + "\"" + DidYouMean(type, ComponentRegistry::Instance().Names()));
             Component& added = o.AddComponent(std::move(c));
             ReadComponentFields(added, cj, at, context);
         });
@@ -306,11 +350,13 @@ struct SceneLoader::Impl {
         EnterObject(where);
         if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
         if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
-        CheckKeys(*this, j, where, {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
+        CheckKeys(*this, j, where, JsonLabel(j, parent),
+                  {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
             Fail(where + "/name", "every object needs a non-empty name");
         const std::string name = j["name"].get<std::string>();
-        if (name.find('/') != std::string::npos) Fail(where + "/name", "an object name cannot contain '/': " + name);
+        if (name.find('/') != std::string::npos)
+            Fail(where + "/name" + JsonLabel(j, parent), "an object name cannot contain '/': " + name);
         auto owned = std::make_unique<GameObject>(loader.scene_, name);
         GameObject& o = *owned;
         objects.push_back(std::move(owned));
@@ -318,7 +364,7 @@ struct SceneLoader::Impl {
         if (j.contains("parent")) Attempt([&] {
             if (parent) Fail(where + "/parent", "a nested object already has its parent");
             if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
-            parentLinks.push_back({&o, j["parent"].get<std::string>(), where + "/parent" + Label(o)});
+            AddParentLink(o, j["parent"].get<std::string>(), where + "/parent");
         });
         ApplyPose(o, j, where);
         Attempt([&] { track.Record(o, j, file, where, context != nullptr); });
@@ -333,8 +379,10 @@ struct SceneLoader::Impl {
     }
 
     GameObject& BuildPrefabInstance(const json& j, const std::string& where, Transform* parent, GameObject* context) {
-        CheckKeys(*this, j, where, {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides", "lane", "side", "at"});
-        if (!j["prefab"].is_string()) Fail(where + "/prefab", "expected a prefab name, got " + Describe(j["prefab"]));
+        const std::string label = JsonLabel(j, parent);
+        CheckKeys(*this, j, where, label,
+                  {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides", "lane", "side", "at"});
+        if (!j["prefab"].is_string()) Fail(where + "/prefab" + label, "expected a prefab name, got " + Describe(j["prefab"]));
         const std::string prefab = j["prefab"].get<std::string>();
         GameObject* root = nullptr;
         {
@@ -351,7 +399,7 @@ struct SceneLoader::Impl {
             ++prefabDepth;
             PrefabScope scope{*this, file};
             if (prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
-            const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab");
+            const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab" + label);
             file = "prefabs/" + prefab + ".json";
             // Inside a prefab, paths are relative to the instance root.
             auto owned = std::make_unique<GameObject>(loader.scene_, "");
@@ -359,7 +407,7 @@ struct SceneLoader::Impl {
             objects.push_back(std::move(owned));
             if (parent) root->GetTransform().SetParent(parent, false);
             const json& rj = pj["root"];
-            CheckKeys(*this, rj, "/root", {"name", "active", "position", "rotation", "scale", "components", "children"});
+            CheckKeys(*this, rj, "/root", JsonLabel(rj, parent), {"name", "active", "position", "rotation", "scale", "components", "children"});
             if (rj.contains("name") && (!rj["name"].is_string() || rj["name"].get<std::string>().empty()))
                 Fail("/root/name", "expected a non-empty name, got " + Describe(rj["name"]));
             root->SetName(rj.contains("name") ? rj["name"].get<std::string>() : prefab);
@@ -379,7 +427,7 @@ struct SceneLoader::Impl {
         if (j.contains("parent")) Attempt([&] {
             if (parent) Fail(where + "/parent", "a nested object already has its parent");
             if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
-            parentLinks.push_back({root, j["parent"].get<std::string>(), where + "/parent" + Label(*root)});
+            AddParentLink(*root, j["parent"].get<std::string>(), where + "/parent");
         });
         ApplyPose(*root, j, where);
         Attempt([&] { track.Record(*root, j, file, where, context != nullptr); });
@@ -405,14 +453,32 @@ struct SceneLoader::Impl {
         return at;
     }
 
+    // Every path inside an instance, relative to its root ("" is the root), for hints.
+    static std::vector<std::string> PathsInside(GameObject& root) {
+        std::vector<std::string> out{""};
+        std::vector<std::pair<GameObject*, std::string>> stack{{&root, ""}};
+        while (!stack.empty()) {
+            auto [o, path] = stack.back();
+            stack.pop_back();
+            for (Transform* c : o->GetTransform().Children()) {
+                std::string p = path.empty() ? c->Object().Name() : path + "/" + c->Object().Name();
+                out.push_back(p);
+                stack.emplace_back(&c->Object(), std::move(p));
+            }
+        }
+        return out;
+    }
+
     void ApplyOverrides(GameObject& root, const json& ov, const std::string& where, GameObject* context) {
-        if (!ov.is_object()) Fail(where, "expected {\"child/path\": {...}}, got " + Describe(ov));
+        if (!ov.is_object()) Fail(where + Label(root), "expected {\"child/path\": {...}}, got " + Describe(ov));
         for (auto it = ov.begin(); it != ov.end(); ++it) Attempt([&] {
-            const std::string at = where + "/" + (it.key().empty() ? std::string("(root)") : it.key());
+            // The instance's root is the empty key, whose JSON pointer ends in "/".
+            const std::string at = where + "/" + JsonPointerToken(it.key());
             GameObject* target = FindInside(root, it.key());
-            if (!target) Fail(at, "the prefab has no object \"" + it.key() + "\"");
+            if (!target)
+                Fail(at + Label(root), "the prefab has no object \"" + it.key() + "\"" + DidYouMean(it.key(), PathsInside(root)));
             const json& body = it.value();
-            if (!body.is_object()) Fail(at, "expected an object of overrides, got " + Describe(body));
+            if (!body.is_object()) Fail(at + Label(*target), "expected an object of overrides, got " + Describe(body));
             for (auto f = body.begin(); f != body.end(); ++f) Attempt([&] {
                 const std::string& key = f.key();
                 if (key == "active" || key == "position" || key == "rotation" || key == "scale") return;
@@ -426,8 +492,15 @@ struct SceneLoader::Impl {
                         c = comp.get();
                         break;
                     }
-                if (!c) Fail(at + "/" + key, "the object has no component \"" + key + "\" to override");
-                if (!f.value().is_object()) Fail(at + "/" + key, "expected an object of fields, got " + Describe(f.value()));
+                if (!c) {
+                    std::vector<std::string> types;
+                    for (auto& comp : target->Components()) types.emplace_back(comp->TypeName());
+                    for (const char* k : {"active", "position", "rotation", "scale", "components"}) types.emplace_back(k);
+                    Fail(at + "/" + JsonPointerToken(key) + Label(*target),
+                         "the object has no component \"" + key + "\" to override" + DidYouMean(key, types));
+                }
+                if (!f.value().is_object())
+                    Fail(at + "/" + key + Label(*target, key), "expected an object of fields, got " + Describe(f.value()));
                 // Override references are written from the scene, so they are scene paths.
                 ReadComponentFields(*c, f.value(), at + "/" + key, context);
             });
@@ -456,9 +529,18 @@ struct SceneLoader::Impl {
         } else {
             hits = FindAbsolute(r.path[0] == '/' ? r.path.substr(1) : r.path);
         }
-        if (hits.empty()) throw SceneError(file + ": " + r.where + ": no object \"" + r.path + "\"");
+        if (hits.empty()) {
+            std::vector<std::string> known;
+            if (r.context && (r.path.empty() || r.path[0] != '/')) known = PathsInside(*r.context);
+            else {
+                for (const auto& [path, found] : byPath) known.push_back(path);
+                if (!r.path.empty() && r.path[0] == '/')
+                    for (std::string& k : known) k.insert(0, "/");
+            }
+            throw SceneError(r.where + ": no object \"" + r.path + "\"" + DidYouMean(r.path, known));
+        }
         if (hits.size() > 1)
-            throw SceneError(file + ": " + r.where + ": ambiguous reference \"" + r.path + "\": " +
+            throw SceneError(r.where + ": ambiguous reference \"" + r.path + "\": " +
                              std::to_string(hits.size()) + " objects have that path");
         return *hits[0];
     }
@@ -531,9 +613,12 @@ struct SceneLoader::Impl {
                     const std::string firstPart = l.parentPath.substr(0, l.parentPath.find('/'));
                     bool cycle = false;
                     for (auto& p : pending) cycle = cycle || p.child->Name() == firstPart || p.child->Path() == l.parentPath;
+                    std::vector<std::string> known;
+                    for (const auto& [path, found] : paths.byPath) known.push_back(path);
                     problems.push_back(file + ": " + l.where + ": " +
                                        (cycle ? "parent cycle through \"" + l.parentPath + "\""
-                                              : "no object \"" + l.parentPath + "\" to be the parent"));
+                                              : "no object \"" + l.parentPath + "\" to be the parent" +
+                                                    DidYouMean(l.parentPath, known)));
                 }
                 return;
             }
@@ -557,7 +642,7 @@ struct SceneLoader::Impl {
             const auto& pick = r.isList ? r.list.pick : r.slot.pick;
             RefTarget* t = pick(g);
             const std::string_view type = r.isList ? r.list.typeName : r.slot.typeName;
-            if (!t) throw SceneError(file + ": " + r.where + ": object \"" + g.Path() + "\" has no " + std::string(type));
+            if (!t) throw SceneError(r.where + ": object \"" + g.Path() + "\" has no " + std::string(type));
             if (r.isList) r.list.append(r.list.list, t);
             else r.slot.assign(r.slot.slot, t);
         });
@@ -602,7 +687,17 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
     if (it != prefabCache_.end()) return it->second;
     const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")");
+    if (!in) {
+        std::vector<std::string> known;
+        const std::filesystem::path folder = std::filesystem::path(assetRoot_) / "prefabs";
+        std::error_code ec;
+        for (auto file = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && file != std::filesystem::recursive_directory_iterator(); file.increment(ec))
+            if (file->path().extension() == ".json")
+                known.push_back(file->path().lexically_relative(folder).replace_extension().generic_string());
+        std::sort(known.begin(), known.end()); // a directory lists in no fixed order
+        throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")" + DidYouMean(name, known));
+    }
     std::stringstream text;
     text << in.rdbuf();
     json j = ParseJsonDocument(text.str(), "prefabs/" + name + ".json");
@@ -647,7 +742,9 @@ static SceneLook ReadLook(const json& j, const std::string& file) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         static const std::set<std::string> known{"fog", "fogStart", "fogEnd", "fogColor", "background", "ambient",
                                                  "lightDirection", "lightColor"};
-        if (!known.contains(it.key())) throw SceneError(file + ": /look/" + it.key() + ": unknown key \"" + it.key() + "\"");
+        if (!known.contains(it.key()))
+            throw SceneError(file + ": /look/" + JsonPointerToken(it.key()) + ": unknown key \"" + it.key() + "\"" +
+                             DidYouMean(it.key(), {known.begin(), known.end()}));
     }
     if (j.contains("fog")) {
         if (!j["fog"].is_boolean()) throw SceneError(file + ": /look/fog: expected true or false, got " + Describe(j["fog"]));
@@ -685,10 +782,11 @@ LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) 
     if (!j.is_object()) throw SceneError(file + ": /: expected a scene object, got " + Describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "look" && it.key() != "track")
-            throw SceneError(file + ": /" + it.key() + ": unknown key \"" + it.key() + "\"");
+            throw SceneError(file + ": /" + JsonPointerToken(it.key()) + ": unknown key \"" + it.key() + "\"" +
+                             DidYouMean(it.key(), {"name", "objects", "look", "track"}));
     if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(file + ": /objects: expected a list of objects");
 
-    Impl impl{*this, file, {}, {}, {}, 0};
+    Impl impl{*this, file, {}, {}, {}, {}, 0};
     LoadedScene out;
     out.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : file;
     if (j.contains("look")) impl.Attempt([&] { out.look = ReadLook(j["look"], file); });
@@ -705,7 +803,7 @@ LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) 
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::InstantiatePrefab(const std::string& prefab, const std::string& name) {
-    Impl impl{*this, "prefabs/" + prefab + ".json", {}, {}, {}, 0};
+    Impl impl{*this, "prefabs/" + prefab + ".json", {}, {}, {}, {}, 0};
     json j{{"prefab", prefab}};
     if (!name.empty()) j["name"] = name;
     try {
