@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)} # JOBS=N: compile N at a time (default: every core)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"

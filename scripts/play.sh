@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target emberlane
+# JOBS=N compiles N at a time (default: every core).
+cmake --build --preset release -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target emberlane
 exec build/release/emberlane play "$@"

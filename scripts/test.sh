@@ -6,7 +6,8 @@
 # browser tests of the web build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+# JOBS=N builds and tests N at a time (default: every core).
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== debug build and tests"
 cmake --preset debug >/dev/null

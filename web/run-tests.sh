@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)} # JOBS=N compiles N at a time (default: every core)
 
 # The web build: configured once, rebuilt when sources or assets changed (ninja decides).
 if [ ! -f build/web/build.ninja ]; then
@@ -13,12 +14,12 @@ if [ ! -f build/web/build.ninja ]; then
   # header-only package shim that keeps host headers out of the Emscripten compile.
   cmake --preset web -Dnlohmann_json_DIR="$PWD/cmake/web-deps" >/dev/null
 fi
-cmake --build --preset web -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build --preset web -j "$jobs"
 
 # The replay test compares with the native runner's trace.
 if [ -z "${EMBERLANE_BIN:-}" ] && [ ! -x build/debug/emberlane ] && [ ! -x build/release/emberlane ]; then
   cmake --preset debug >/dev/null
-  cmake --build --preset debug -j "$(nproc 2>/dev/null || echo 2)" --target emberlane
+  cmake --build --preset debug -j "$jobs" --target emberlane
 fi
 
 [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund --silent)

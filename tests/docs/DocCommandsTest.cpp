@@ -18,6 +18,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -183,10 +184,10 @@ std::string MissingFrom(const std::string& printed, const std::vector<std::strin
     return {};
 }
 
-class DocCommandsTest : public ::testing::TestWithParam<const char*> {};
+class DocCommandsTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DocCommandsTest, EveryCommandRunsAndPrintsWhatThePageShows) {
-    const std::string page = GetParam();
+    const std::string& page = GetParam();
     const auto commands = Extract(ember::test::ReadText(kSource / page));
     const Workspace ws;
     int ran = 0;
@@ -209,28 +210,26 @@ TEST_P(DocCommandsTest, EveryCommandRunsAndPrintsWhatThePageShows) {
     RecordProperty("commands_run", ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, DocCommandsTest,
-                         ::testing::Values("README.md", "docs/level-flow.md", "docs/scene-format.md",
-                                           "docs/performance.md", "docs/levels.md", "docs/replay-format.md",
-                                           "docs/colours.md"),
-                         [](const auto& param) {
-                             std::string name = fs::path(param.param).stem().string();
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
-
-// Every page is read: a page added to docs/ is added above.
-TEST(DocCommandsPagesTest, EveryPageOfDocsIsTested) {
-    std::vector<std::string> pages;
+// The README and every page of docs/, found afresh, so a new page is tested with no
+// change here.
+std::vector<std::string> Pages() {
+    std::vector<std::string> pages{"README.md"};
     for (const auto& e : fs::directory_iterator(kSource / "docs"))
         if (e.path().extension() == ".md") pages.push_back("docs/" + e.path().filename().string());
-    for (const std::string& p : pages)
-        EXPECT_THAT((std::vector<std::string>{"docs/level-flow.md", "docs/scene-format.md", "docs/performance.md",
-                                              "docs/levels.md", "docs/replay-format.md",
-                                              "docs/colours.md"}),
-                    ::testing::Contains(p))
-            << p << " has no row in DocCommandsTest's pages";
+    std::sort(pages.begin() + 1, pages.end());
+    return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DocCommandsTest, ::testing::ValuesIn(Pages()), [](const auto& param) {
+    std::string name = fs::path(param.param).stem().string();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(DocCommandsPagesTest, TheReadmeAndTheDocsPagesAreFound) {
+    const auto pages = Pages();
+    EXPECT_THAT(pages, ::testing::IsSupersetOf({"README.md", "docs/level-flow.md", "docs/scene-format.md"}));
 }
 
 // The --help texts: each runs, each option it lists is one the command reads, and each

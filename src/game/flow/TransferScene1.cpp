@@ -50,9 +50,15 @@ int32_t TransferScene1::LastLevel(const ember::BuildList& builds) const {
 
 void TransferScene1::Start() { (void)StartRoutine(StartDelay()); }
 
+namespace {
+// How long the transfer scene stands before it loads the level. Not a scene setting:
+// by then the transfer scene's SceneTransition has read the current level at its first
+// frame, and a shorter wait could read the level before it is known.
+constexpr float kStartDelay = 0.3f;
+} // namespace
+
 ember::Routine TransferScene1::StartDelay() {
-    // By then the transfer scene's SceneTransition has read the current level.
-    co_await ember::Seconds{0.3f};
+    co_await ember::Seconds{kStartDelay};
     ember::GameLog().Info("Starting transfer scene...");
     const int32_t level = _sceneTransition->GetCurrentLevel();
     // The previous level is read only when a draw needs it.
