@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietAnalytics final : public ember::Analytics {
-protected:
-    void Send(const ember::AnalyticsEvent&) override {}
-};
-class QuietHaptics final : public ember::Haptics {
-protected:
-    void Vibrate(ember::HapticPattern) override {}
-};
-
 // A copy of the game's assets with scenes/level9.json (level 2 renamed) at the end of
 // the build list, and the transfer scene changed by `editTransfer`.
 struct NinthLevel {
@@ -57,8 +48,8 @@ struct NinthLevel {
 
     // The build index the transfer scene loads for a player whose stored level is `level`.
     int SceneFor(int level) const {
-        QuietAnalytics analytics;
-        QuietHaptics haptics;
+        ember::RecordingAnalytics analytics;
+        ember::RecordingHaptics haptics;
         emberlane::GameSessionHost host;
         emberlane::SessionSetup setup;
         setup.assets = dir.string();
