@@ -32,7 +32,11 @@ struct MeshBatch {
 struct Sprite {
     float x, y, z, size; // world centre and diameter
     float r, g, b, a;
+    float shape = 0;     // a SpriteShape
 };
+
+// What a sprite draws: a soft disc (glows, particles) or a colour mark's sign.
+enum class SpriteShape : int { Disc = 0, Ring = 1, Diamond = 2, Triangle = 3 };
 
 struct SceneDraw {
     bool hasCamera = false;
@@ -46,6 +50,8 @@ struct SceneDraw {
     std::vector<MeshBatch> batches;      // opaque first, then transparent far to near
     std::vector<Sprite> glows;           // additive halos around emissive objects
     std::vector<Sprite> particles;
+    std::vector<Sprite> marks;           // colour marks' signs, when the player has them on
+    int playerMark = -1;                 // the flame's own mark (a SpriteShape), -1 for none
 
     void Clear() {
         hasCamera = false;
@@ -53,6 +59,8 @@ struct SceneDraw {
         batches.clear();
         glows.clear();
         particles.clear();
+        marks.clear();
+        playerMark = -1;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "engine/animation/Animator.hpp"
 #include "engine/camera/Camera.hpp"
 #include "engine/math/MathUtil.hpp"
+#include "engine/render/ColourMark.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -126,6 +127,8 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
             if (!component->IsAlive() || !component->Enabled()) continue;
             if (const auto* mr = dynamic_cast<const ember::MeshRenderer*>(component.get())) AddMesh(*mr, camPos, camForward, out);
             else if (const auto* fx = dynamic_cast<const ember::ParticleEffect*>(component.get())) AddParticles(*fx, out);
+            else if (const auto* mark = dynamic_cast<const ember::ColourMark*>(component.get()); mark && marks_)
+                AddMark(*mark, out);
         }
     }
 
@@ -197,6 +200,14 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
         out.glows.push_back({centre.x, centre.y, centre.z, 2.0f * radius * reach / 1.73f, mat.emission.r / m,
                              mat.emission.g / m, mat.emission.b / m, strength * mat.color.a});
     }
+}
+
+void SceneGather::AddMark(const ember::ColourMark& mark, SceneDraw& out) {
+    const Vec3 p = mark.GetTransform().Position() + mark.offset;
+    const int shape = static_cast<int>(SpriteShape::Ring) + static_cast<int>(mark.shape);
+    // Near white, so the sign reads on every ground whatever its hue; the shader rims it dark.
+    out.marks.push_back({p.x, p.y, p.z, mark.size, 1.0f, 0.97f, 0.9f, 0.95f, static_cast<float>(shape)});
+    if (mark.player && out.playerMark < 0) out.playerMark = shape;
 }
 
 void SceneGather::AddParticles(const ember::ParticleEffect& fx, SceneDraw& out) {

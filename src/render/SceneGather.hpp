@@ -11,6 +11,7 @@
 namespace ember {
 class Animator;
 class Camera;
+class ColourMark;
 class MeshRenderer;
 class ParticleEffect;
 class Scene;
@@ -34,6 +35,8 @@ AnimatorPose PoseOf(const ember::Animator& animator);
 class SceneGather {
 public:
     void Gather(const ember::Scene& scene, float framebufferWidth, float framebufferHeight, SceneDraw& out);
+    // Colour marks are drawn only while the player has them on (they are by default).
+    void SetColourMarks(bool on) { marks_ = on; }
 
 private:
     struct Item {
@@ -44,7 +47,9 @@ private:
     };
     void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
+    static void AddMark(const ember::ColourMark& mark, SceneDraw& out);
 
+    bool marks_ = true;
     float largestGround_ = 0;
     std::vector<Item> items_;
     std::vector<MeshInstance> staged_;

@@ -26,6 +26,7 @@ UiShape ShapeOfSprite(std::string_view sprite) {
     if (sprite == "flame") return UiShape::Flame;
     if (sprite == "ring") return UiShape::Ring;
     if (sprite == "glow") return UiShape::Glow;
+    if (sprite == "mark") return UiShape::Mark;
     return UiShape::Rect;
 }
 
@@ -53,6 +54,9 @@ void UiGather::AddShape(UiDraw& out, const UiBox& box, UiShape shape, Color c) c
     if (c.a <= 0 || box.x1 <= box.x0 || box.y1 <= box.y0) return;
     const float hw = 0.5f * (box.x1 - box.x0), hh = 0.5f * (box.y1 - box.y0);
     if (shape == UiShape::Rect) AddQuad(out, box, 0, 0, 0, 0, shape, c, 0, 0, 0);
+    else if (shape == UiShape::Mark) {
+        if (playerMark_ > 0) AddQuad(out, box, -1, -1, 1, 1, shape, c, hw, hh, static_cast<float>(playerMark_));
+    }
     // Shapes get uv -1..1 across the box and their half size in pixels, so the shader
     // can keep edges one pixel soft whatever the size.
     else AddQuad(out, box, -1, -1, 1, 1, shape, c, hw, hh, std::min(hw, hh) * 0.45f);

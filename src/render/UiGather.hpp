@@ -20,9 +20,10 @@ enum class TextAlignment : int32_t;
 namespace emberlane::render {
 
 // The UI shader's shapes; the value is UiVertex::kind.
-enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6, Glow = 7 };
+enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6, Glow = 7, Mark = 8 };
 // An Image's sprite name ("rect", "round", "circle", "coin", "flame", "ring", "glow": a
-// disc that fades softly to nothing at its rim); unknown names draw as a rect.
+// disc that fades softly to nothing at its rim; "mark": the flame's colour mark, nothing
+// while there is none or marks are off); unknown names draw as a rect.
 UiShape ShapeOfSprite(std::string_view sprite);
 
 // Framebuffer pixels, origin bottom left.
@@ -36,6 +37,8 @@ public:
                 UiDraw& out);
 
     void AddShape(UiDraw& out, const UiBox& box, UiShape shape, ember::Color c) const;
+    // The flame's colour mark (a SpriteShape) that "mark" images show; -1 for none.
+    void SetPlayerMark(int shape) { playerMark_ = shape; }
     // Lines centred vertically in the box, each aligned horizontally; sizes in pixels.
     // The text wraps and shrinks (not below minSize) to fit the box.
     void AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
@@ -62,6 +65,7 @@ private:
     std::vector<GlyphQuad> glyphs_;
     std::vector<ember::TextLineSpan> lines_;
     float sx_ = 1, sy_ = 1;
+    int playerMark_ = -1;
     Turn turn_; // of the element being drawn: its own about its pivot, after its parents'
 };
 

@@ -73,6 +73,24 @@ TEST_F(SceneGatherTest, HiddenRenderersAndObjectsBehindTheCameraAreNotDrawn) {
     EXPECT_EQ(draw.instances.size(), 1u);
 }
 
+TEST_F(SceneGatherTest, ColourMarksShowTheirShapesWhileSwitchedOnAndTheFlamesIsKept) {
+    t.LoadScene(Scene(R"({"name":"Lantern","position":[1,0,6],"components":[
+        {"type":"ColourMark","shape":"Diamond","offset":[0,2,0],"size":0.8}]},
+      {"name":"Flame","position":[0,0,3],"components":[{"type":"ColourMark","shape":"Triangle","player":true}]},
+      {"name":"Unlit","active":false,"components":[{"type":"ColourMark"}]})"));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.marks.size(), 2u);
+    EXPECT_EQ(draw.marks[0].shape, static_cast<float>(SpriteShape::Diamond));
+    EXPECT_FLOAT_EQ(draw.marks[0].y, 2);
+    EXPECT_FLOAT_EQ(draw.marks[0].size, 0.8f);
+    EXPECT_EQ(draw.playerMark, static_cast<int>(SpriteShape::Triangle));
+    gather.SetColourMarks(false);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_TRUE(draw.marks.empty());
+    EXPECT_EQ(draw.playerMark, -1);
+}
+
 TEST_F(SceneGatherTest, EmissiveMeshesGlowAsWideAsTheirScale) {
     t.LoadScene(Scene(Mesh("Flame", "Sphere", "GatherEmber", 3, R"(,"castGlow":true)") + "," +
                       Mesh("Plain", "Box", "GatherSolid", 4)));

@@ -69,9 +69,21 @@ TEST_F(UiGatherTest, SpritesPickTheirShapes) {
     const std::pair<const char*, UiShape> cases[] = {{"rect", UiShape::Rect},   {"round", UiShape::Round},
                                                      {"circle", UiShape::Circle}, {"coin", UiShape::Coin},
                                                      {"flame", UiShape::Flame}, {"ring", UiShape::Ring},
-                                                     {"glow", UiShape::Glow},
+                                                     {"glow", UiShape::Glow},   {"mark", UiShape::Mark},
                                                      {"nonsense", UiShape::Rect}};
     for (const auto& [name, shape] : cases) EXPECT_EQ(ShapeOfSprite(name), shape) << name;
+}
+
+TEST_F(UiGatherTest, AMarkImageShowsTheFlamesMarkAndNothingWithoutOne) {
+    t.LoadScene(Hud(R"({"name":"Mark","components":[{"type":"RectTransform","size":[40,40,0]},
+      {"type":"Image","sprite":"mark"}]})"));
+    Gather(1080, 1920);
+    EXPECT_TRUE(draw.Empty()); // no flame mark (or marks switched off)
+    gather.SetPlayerMark(static_cast<int>(SpriteShape::Triangle));
+    Gather(1080, 1920);
+    ASSERT_EQ(draw.vertices.size(), 4u);
+    EXPECT_EQ(draw.vertices[0].kind, static_cast<float>(UiShape::Mark));
+    EXPECT_EQ(draw.vertices[0].p3, static_cast<float>(SpriteShape::Triangle));
 }
 
 TEST_F(UiGatherTest, SliderFillsFromTheLeftByItsValue) {

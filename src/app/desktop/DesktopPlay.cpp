@@ -9,6 +9,7 @@
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "game/settings/PlayerOptions.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
 #include "render/gl/Renderer.hpp"
@@ -262,6 +263,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
                 // A scene that fails to load is logged and the one in place plays on.
                 (void)host.Step();
             }
+            renderer.SetColourMarks(IsOn(host.Settings(), PlayerOption::ColourMarks));
             if (fbw > 0 && fbh > 0) renderer.Render(engine.ActiveScene(), fbw, fbh);
             lastStats = renderer.Stats();
             submitTotal += lastStats.submitMs;

@@ -16,6 +16,7 @@
 #include "app/web/WebHaptics.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "game/settings/PlayerOptions.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -184,6 +185,7 @@ void Tick() {
             break;
         }
     }
+    a.renderer.SetColourMarks(IsOn(a.host.Settings(), PlayerOption::ColourMarks));
     if (width > 0 && height > 0) a.renderer.Render(engine.ActiveScene(), width, height);
     const render::RenderStats& st = a.renderer.Stats();
     std::snprintf(a.statsJson, sizeof a.statsJson,

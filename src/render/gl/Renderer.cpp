@@ -111,6 +111,9 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, r)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, shape)));
+    glVertexAttribDivisor(3, 1);
 
     // One triangle that covers the whole screen.
     const float skyCorners[] = {-1, -1, 3, -1, -1, 3};
@@ -170,6 +173,7 @@ void Renderer::Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size) {
 void Renderer::Render(const ember::Scene& scene, int width, int height) {
     const auto start = Clock::now();
     sceneGather_.Gather(scene, static_cast<float>(width), static_cast<float>(height), sceneDraw_);
+    uiGather_.SetPlayerMark(sceneDraw_.playerMark);
     uiGather_.Gather(scene, font_, static_cast<float>(width), static_cast<float>(height), uiDraw_);
     const double gather = MsSince(start);
     Draw(sceneDraw_, uiDraw_, width, height);
@@ -191,6 +195,7 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
         DrawMeshes(scene);
         DrawSprites(scene.glows, scene, true);
         DrawSprites(scene.particles, scene, false);
+        DrawSprites(scene.marks, scene, false);
     }
     DrawUi(ui, width, height);
     glBindVertexArray(0);

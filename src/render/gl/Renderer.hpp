@@ -38,6 +38,8 @@ public:
 
     // Waits for the GPU at the end of each frame, so that submitMs is the true cost.
     void SetFinishEachFrame(bool finish) { finishEachFrame_ = finish; }
+    // The player's colour-marks choice: the lanterns', the flame's and the fire bar's signs.
+    void SetColourMarks(bool on) { sceneGather_.SetColourMarks(on); }
     const RenderStats& Stats() const { return stats_; }
     const FontAtlas& Font() const { return font_; }
 

@@ -1,6 +1,26 @@
 #include "render/gl/Shaders.hpp"
 
+#include <string>
+
 namespace emberlane::render::shaders {
+
+// The colour marks' shapes, shared by the world's signs and the fire bar's, so the two
+// can never differ.
+const char* const kMarkDistance = R"(
+// Signed distance (in corner units, negative inside) of a colour mark's shape.
+float MarkDistance(int shape, vec2 p) {
+    if (shape == 1) return abs(length(p) - 0.62) - 0.2;                 // a ring
+    if (shape == 2) return (abs(p.x) + abs(p.y) - 0.8) * 0.7071;        // a diamond
+    // An equilateral triangle pointing up, its centre on the sign's.
+    const float k = 1.7320508;
+    const float r = 0.72;
+    p.x = abs(p.x) - r;
+    p.y = p.y + r / k;
+    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) * 0.5;
+    p.x -= clamp(p.x, -2.0 * r, 0.0);
+    return -length(p) * sign(p.y);
+}
+)";
 
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -64,11 +84,13 @@ const char* const kSpriteVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_corner;   // -1..1
 layout(location = 1) in vec4 i_centerSize; // world centre, world size (diameter)
 layout(location = 2) in vec4 i_color;
+layout(location = 3) in float i_shape;     // 0 a disc, else a colour mark (SpriteShape)
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraRight;
 uniform vec3 u_cameraUp;
 out vec2 v_corner;
 out vec4 v_color;
+flat out int v_shape;
 out vec3 v_world;
 uniform vec3 u_cameraPos;
 uniform float u_softness;
@@ -78,6 +100,7 @@ void main() {
     vec3 world = centre + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * radius;
     v_corner = a_corner;
     v_color = i_color;
+    v_shape = int(i_shape + 0.5);
     v_world = world;
     gl_Position = u_viewProj * vec4(world, 1.0);
     if (u_softness > 0.5) {
@@ -95,17 +118,30 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 300 es
+const std::string kSpriteFragmentText = std::string(R"(#version 300 es
 precision mediump float;
 in vec2 v_corner;
 in vec4 v_color;
+flat in int v_shape;
 in vec3 v_world;
 // Also read by the vertex stage, so declared at its precision.
 uniform highp vec3 u_cameraPos;
 uniform vec3 u_fog;
 uniform highp float u_softness; // 1: a glow falling off to the rim; near 0: a crisp disc
 out vec4 o_color;
+)") + kMarkDistance + R"(
 void main() {
+    if (v_shape > 0) {
+        // A light sign with a dark rim: it reads on a bright road and on a dark one.
+        float d = MarkDistance(v_shape, v_corner);
+        float aa = max(fwidth(d), 1e-3);
+        float outer = 1.0 - smoothstep(-aa, aa, d - 0.12);
+        float inner = 1.0 - smoothstep(-aa, aa, d);
+        if (outer <= 0.0) discard;
+        vec3 rgb = mix(vec3(0.05, 0.04, 0.08), v_color.rgb, inner);
+        o_color = vec4(rgb, v_color.a * outer);
+        return;
+    }
     float r = length(v_corner);
     if (r > 1.0) discard;
     // Glows fall to exactly zero at the rim with a flat slope there, so no edge shows.
@@ -116,6 +152,7 @@ void main() {
     o_color = vec4(v_color.rgb, v_color.a * falloff * (1.0 - fog));
 }
 )";
+const char* const kSpriteFragment = kSpriteFragmentText.c_str();
 
 const char* const kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_corner; // -1..1, one triangle over the whole screen
@@ -213,13 +250,14 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 300 es
+const std::string kUiFragmentText = std::string(R"(#version 300 es
 precision mediump float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape; // kind, half width px, half height px, corner radius px
 uniform sampler2D u_font;
 out vec4 o_color;
+)") + kMarkDistance + R"(
 // Coverage of a signed distance in pixels (negative inside), one pixel soft.
 float cover(float d) { return clamp(0.5 - d, 0.0, 1.0); }
 void main() {
@@ -254,6 +292,12 @@ void main() {
         // screen-wide glow shows no edge.
         float k = clamp(1.0 - dot(v_uv, v_uv), 0.0, 1.0);
         alpha = k * k;
+    } else if (kind == 8) {
+        // A colour mark (its shape in the last slot), light with a dark rim as in the world.
+        float e = min(half_.x, half_.y);
+        float d = MarkDistance(int(v_shape.w + 0.5), v_uv) * e;
+        alpha = cover(d - 0.12 * e);
+        rgb = mix(vec3(0.05, 0.04, 0.08), rgb, cover(d));
     } else if (kind == 6) {
         // A flame: round at the bottom, drawn to a point at the top.
         float s = clamp(v_uv.y * 0.5 + 0.5, 0.0, 1.0);
@@ -265,5 +309,6 @@ void main() {
     o_color = vec4(rgb, v_color.a * alpha);
 }
 )";
+const char* const kUiFragment = kUiFragmentText.c_str();
 
 } // namespace emberlane::render::shaders
