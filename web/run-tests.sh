@@ -16,9 +16,10 @@ if [ ! -f build/web/build.ninja ]; then
 fi
 cmake --build --preset web -j "$jobs"
 
-# The replay test compares with the native runner's trace.
-if [ -z "${EMBERLANE_BIN:-}" ] && [ ! -x build/debug/emberlane ] && [ ! -x build/release/emberlane ]; then
-  cmake --preset debug >/dev/null
+# The replay tests compare with the native runner's trace, and a replay plays only on
+# the build it was made by: the native runner is brought up to date with the page.
+if [ -z "${EMBERLANE_BIN:-}" ]; then
+  [ -f build/debug/build.ninja ] || cmake --preset debug >/dev/null
   cmake --build --preset debug -j "$jobs" --target emberlane
 fi
 

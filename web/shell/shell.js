@@ -5,21 +5,33 @@
 //   window.emberlane.trace()  -> every trace line kept (all of them in a replay)
 //   window.emberlane.stats()  -> the renderer's last frame: draw calls, timings
 //   window.emberlane.buttons() -> the pressable buttons, rectangles in viewport units
-// URL options: ?seed=N&script=TEXT&dt=S&seconds=S&replay=1 (a reproducible run),
-// ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log on the console).
+//   window.emberlane.replay()  -> the run so far as a replay's text ("" in a replay)
+//   window.emberlane.bugReport() -> the bug report the pause screen downloads
+// URL options, in the query or the fragment (the fragment never reaches a server, and a
+// long script or replay fits there): ?seed=N&script=TEXT&dt=S&seconds=S&replay=1 (a
+// reproducible run), #replay=TEXT (watch a recorded run; &from=N starts watching at
+// frame N, &fast=1 plays it as fast as the page can), #open=1 (open a replay, bug report
+// or script file), ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log
+// on the console).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
   const status = document.getElementById("status");
   const params = new URLSearchParams(window.location.search);
-  const replay = params.get("replay") === "1";
-  const keepAll = replay || params.get("trace") === "all";
+  for (const [key, value] of new URLSearchParams(window.location.hash.slice(1))) params.append(key, value);
+  const replay = params.getAll("replay").includes("1");
+  const replayData = params.getAll("replay").find((v) => v !== "1") || null;
+  const fast = params.get("fast") === "1";
+  const watching = replayData !== null && !fast;
+  const keepAll = replay || replayData !== null || params.get("trace") === "all";
   const kMaxLines = 4000; // a long session keeps only its latest trace lines
 
   const pause = document.getElementById("pause");
   const state = { ready: false, paused: false, seed: null, lane: null, fire: null, frame: 0, time: 0, scene: null,
-                  messages: [], errors: [], vibrations: [], replayDone: false };
+                  sceneFrame: 0, messages: [], errors: [], vibrations: [], replayDone: false, watching,
+                  finishing: false, sharedLink: null, note: null };
   const lines = [];
+  let finishShown = false; // the level's finishing screen has been shown since it loaded
 
   function onTraceLine(line) {
     lines.push(line);
@@ -30,8 +42,9 @@
     state.time = r.time;
     if (r.kind === "lane") state.lane = r.lane;
     else if (r.kind === "fire") state.fire = r.value;
-    else if (r.kind === "scene") state.scene = r.name;
+    else if (r.kind === "scene") { state.scene = r.name; state.sceneFrame = r.frame; finishShown = false; }
     else if (r.kind === "message") {
+      if (r.type === "FINISH_SCREEN_SHOW") finishShown = true;
       state.messages.push({ frame: r.frame, class: r.class, type: r.type, sender: r.sender, data: r.data });
       if (state.messages.length > 20) state.messages.shift();
     }
@@ -39,10 +52,12 @@
 
   const args = [];
   for (const [key, flag] of [["seed", "--seed"], ["script", "--script"], ["dt", "--dt"], ["seconds", "--seconds"],
-                             ["scene", "--scene"], ["assets", "--assets"], ["start", "--start"]]) {
+                             ["scene", "--scene"], ["assets", "--assets"], ["start", "--start"],
+                             ["from", "--from"], ["speed", "--speed"]]) {
     if (params.has(key)) args.push(flag, params.get(key));
   }
-  if (replay) args.push("--replay");
+  if (replayData !== null) args.push("--replay-data", replayData);
+  if (replay || fast) args.push("--replay");
   if (params.get("log") === "1") args.push("--log");
 
   let api = null;
@@ -118,6 +133,128 @@
   pause.addEventListener("touchstart", resumeFromPause, opts);
   pause.addEventListener("mousedown", resumeFromPause);
 
+  function showNote(text) {
+    const note = document.getElementById("note");
+    state.note = text;
+    note.textContent = text;
+    note.classList.toggle("gone", !text);
+  }
+  // A button of our own takes its tap: the game under it never sees it.
+  function onTap(id, fn) {
+    const el = document.getElementById(id);
+    const run = (e) => { e.preventDefault(); e.stopPropagation(); fn(); };
+    el.addEventListener("touchstart", (e) => e.stopPropagation(), opts);
+    el.addEventListener("mousedown", (e) => e.stopPropagation());
+    el.addEventListener("click", run);
+  }
+  const here = () => window.location.origin + window.location.pathname;
+  // A run of a scene file opened by name keeps the name in its links, and Exit goes back
+  // to it: the page then loads the data that holds it. The replay decides what runs.
+  const opened = new URLSearchParams(["scene", "assets"].filter((k) => params.has(k)).map((k) => [k, params.get(k)]))
+    .toString();
+
+  // The run so far as a link that plays it from the level's start. Whatever the game
+  // wrote is kept first: the page reloads to play it.
+  function replayLink() {
+    const text = api ? api.replay() : "";
+    if (!text) return null;
+    return `${here()}#replay=${text}` + (state.sceneFrame ? `&from=${state.sceneFrame}` : "") +
+           (opened ? `&${opened}` : "");
+  }
+  function playLink(link) {
+    if (api) api.hidden(1);
+    const sameDocument = link.includes("#") && link.split("#")[0] === window.location.href.split("#")[0];
+    window.location.assign(link);
+    // A new fragment alone does not load the page again.
+    if (sameDocument) window.location.reload();
+  }
+  onTap("watch", () => {
+    const link = replayLink();
+    if (link) playLink(link);
+    else showNote("This run is too long to replay");
+  });
+  onTap("share", async () => {
+    const link = replayLink();
+    if (!link) { showNote("This run is too long to replay"); return; }
+    state.sharedLink = link;
+    if (navigator.share) {
+      try { await navigator.share({ title: "Emberlane", text: "Watch my run", url: link }); } catch (e) { /* closed */ }
+      return;
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+      showNote("Link copied");
+    } catch (e) {
+      window.prompt("Copy this link", link);
+    }
+  });
+  let speed = 1;
+  onTap("speed", () => {
+    speed = speed === 1 ? 2 : 1;
+    if (api) api.speed(speed);
+    document.getElementById("speed").textContent = speed === 1 ? "2×" : "1×";
+  });
+  onTap("exit", () => playLink(here() + (opened ? `?${opened}` : "")));
+  onTap("report", () => {
+    const text = api ? api.bugReport() : "";
+    if (!text) { showNote("This run is too long to report"); return; }
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+    a.download = `emberlane-bug-report-${state.frame}.txt`;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  });
+  if (watching) document.getElementById("replaybar").classList.remove("gone");
+
+  // The finishing screen (won or lost) offers its run again: shown once the game has
+  // shown it, while its own Next or Retry button is there.
+  function watchFinish() {
+    if (!api || replay || replayData !== null) return;
+    const ops = JSON.parse(api.buttons()).map((b) => b.operation);
+    state.finishing = finishShown && (ops.includes("TransferToNextlevel") || ops.includes("Restart"));
+    document.getElementById("finishbar").classList.toggle("gone", !state.finishing);
+  }
+  setInterval(watchFinish, 250);
+
+  // A replay, bug report or input script from a file: dropped on the page, or picked
+  // after opening it with #open=1. A script's header says how to replay it.
+  function openText(text) {
+    const report = text.match(/^replay: ([A-Za-z0-9_-]+)\s*$/m);
+    const bare = text.trim();
+    if (report || /^[A-Za-z0-9_-]+$/.test(bare)) {
+      playLink(`${here()}#replay=${report ? report[1] : bare}`);
+      return;
+    }
+    const q = new URLSearchParams({ replay: "1", script: text });
+    const header = text.match(/^# Replay: .*$/m);
+    if (header) {
+      const words = header[0].split(/\s+/);
+      for (const [flag, key] of [["--start", "start"], ["--seed", "seed"], ["--dt", "dt"], ["--seconds", "seconds"]]) {
+        const i = words.indexOf(flag);
+        if (i >= 0 && i + 1 < words.length) q.set(key, words[i + 1]);
+      }
+    }
+    playLink(`${here()}#${q}`);
+  }
+  function openFile(file) {
+    if (file) file.text().then(openText);
+  }
+  document.addEventListener("dragover", (e) => e.preventDefault());
+  document.addEventListener("drop", (e) => {
+    e.preventDefault();
+    openFile(e.dataTransfer.files[0]);
+  });
+  if (params.get("open") === "1") {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.id = "openfile";
+    input.accept = ".emberreplay,.txt";
+    input.style.cssText = "position:absolute;top:45%;left:10%;width:80%;font:16px system-ui;color:#fff3dc";
+    input.addEventListener("change", () => openFile(input.files[0]));
+    document.body.appendChild(input);
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: args,
@@ -137,6 +274,7 @@
         pause.classList.add("gone");
       } else if (kind === "replay-done") {
         state.replayDone = true;
+        if (watching) showNote("End of the replay");
       } else if (kind === "error") {
         state.errors.push(text);
         status.textContent = text;
@@ -162,6 +300,9 @@
         resume: Module.cwrap("emberlane_resume", null, []),
         stats: Module.cwrap("emberlane_stats", "string", []),
         buttons: Module.cwrap("emberlane_buttons", "string", []),
+        replay: Module.cwrap("emberlane_replay", "string", []),
+        bugReport: Module.cwrap("emberlane_bug_report", "string", []),
+        speed: Module.cwrap("emberlane_set_speed", null, ["number"]),
       };
       resize();
     },
@@ -185,5 +326,7 @@
     trace: () => lines.slice(),
     stats: () => (api ? JSON.parse(api.stats()) : null),
     buttons: () => (api ? JSON.parse(api.buttons()) : []),
+    replay: () => (api ? api.replay() : ""),
+    bugReport: () => (api ? api.bugReport() : ""),
   };
 })();

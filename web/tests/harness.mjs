@@ -23,12 +23,12 @@ function findChromium() {
   return "/usr/bin/chromium";
 }
 
-export async function startHarness() {
-  const { server, url } = await serve({ root: site, port: 0 });
+// A phone-shaped Chromium on a fresh, throwaway profile of its own (a persistent
+// context owns its user-data-dir); close() also removes the profile.
+export async function launchProfile(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), "emberlane-chromium-"));
   const executablePath = findChromium();
   if (!existsSync(executablePath)) throw new Error(`no Chromium at ${executablePath} (set CHROMIUM)`);
-  // A persistent context gives a fresh, throwaway user-data-dir of our own.
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
@@ -42,14 +42,26 @@ export async function startHarness() {
       // WebGL2 without a GPU: ANGLE on SwiftShader.
       "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
     ],
+    ...options,
   });
   return {
-    url,
     context,
     async close() {
       await context.close().catch(() => {});
-      await new Promise((ok) => server.close(ok));
       rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startHarness() {
+  const { server, url } = await serve({ root: site, port: 0 });
+  const browser = await launchProfile();
+  return {
+    url,
+    context: browser.context,
+    async close() {
+      await browser.close();
+      await new Promise((ok) => server.close(ok));
     },
   };
 }

@@ -5,6 +5,10 @@
 //   --seed N --script TEXT --dt S --seconds S --replay   a reproducible run: the input
 //        script instead of touches, settings in memory, fixed steps as fast as the
 //        page allows for S seconds of game time, the screen the headless runner assumes
+//   --replay-data TEXT [--replay] [--from N] [--speed S]  a recorded run (a replay's
+//        text, docs/replay-format.md): its start, settings, screen, safe area and
+//        input; with --replay as fast as the page allows, else watched in real time
+//        (S times as fast), skipping unshown to frame N
 //   --scene FILE --assets DIR --start N                  what to run (default: the build
 //        list's transfer scene from /assets)
 //   --log                                                the game's log lines on the console
@@ -14,6 +18,7 @@
 #include "app/web/JsTraceStream.hpp"
 #include "app/web/LocalStorageSettingsStore.hpp"
 #include "app/web/WebHaptics.hpp"
+#include "app/replay/ReplayFile.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "game/settings/PlayerOptions.hpp"
@@ -58,6 +63,11 @@ struct WebOptions {
     int startIndex = 0;
     bool log = false;
     float screenWidth = 1080, screenHeight = 1920;
+    std::optional<std::string> replayData;
+    long from = 0;
+    float speed = 1;
+    // Any run that must give the trace another machine gives: no device reaches it.
+    bool Reproducible() const { return replay || replayData.has_value(); }
 };
 
 // Unknown or malformed options are reported and skipped: the page still plays.
@@ -73,6 +83,9 @@ WebOptions ParseOptions(int argc, char** argv) {
             } else if (r.Is("--replay")) o.replay = true;
             else if (r.Is("--log")) o.log = true;
             else if (r.Is("--script")) o.script = r.Value();
+            else if (r.Is("--replay-data")) o.replayData = r.Value();
+            else if (r.Is("--from")) o.from = r.Whole<long>(0, 100'000'000);
+            else if (r.Is("--speed")) o.speed = r.Number(0.25f, 8.0f);
             else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
             else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
             else r.Unknown();
@@ -105,6 +118,7 @@ struct WebApp {
     std::deque<int> keySwipe;   // an arrow key's swipe, one step of it per frame
     long replayFrames = 0;
     long framesDone = 0;
+    std::deque<std::string> recentLog; // the latest log lines, for a bug report
     bool finished = false;
     bool started = false; // the session is open
     char statsJson[512] = "{}";
@@ -134,14 +148,23 @@ void FeedKeySwipe(WebApp& a) {
 // is not dropped straight into a running level. Reproducible runs never pause.
 void ReturnToPage(WebApp& a) {
     a.resumed = true;
-    if (a.options.replay || a.waitingForTap) return;
+    if (a.options.Reproducible() || a.waitingForTap) return;
     a.waitingForTap = true;
     emberlane_report("paused", "");
 }
 
+// The page's safe-area insets, in reference pixels; they reach only a live run.
+ember::SafeInsets pageInsets;
+
 // The game's log on the page's console only when asked for (?log=1); errors always.
+// The latest lines are kept for a bug report.
 void AddConsoleLog(WebApp& a) {
     const bool all = a.options.log;
+    a.host.GetLog().AddSink([&a](ember::LogLevel level, std::string_view text) {
+        constexpr std::size_t kKept = 200;
+        if (a.recentLog.size() == kKept) a.recentLog.pop_front();
+        a.recentLog.push_back((level == ember::LogLevel::Error ? "[error] " : "[info] ") + std::string(text));
+    });
     a.host.GetLog().AddSink([all](ember::LogLevel level, std::string_view text) {
         if (level == ember::LogLevel::Error) emberlane_report("error", std::string(text).c_str());
         else if (all) emberlane_report("info", std::string(text).c_str());
@@ -171,9 +194,16 @@ void Tick() {
     if (a.options.replay) {
         // As many fixed frames as fit in a display frame, until the run's length.
         steps = static_cast<int>(std::min<long>(25, a.replayFrames - a.framesDone));
+    } else if (a.options.replayData && a.framesDone < a.options.from) {
+        // Unshown up to where the watching starts: the run before it plays in a blink.
+        steps = static_cast<int>(std::min<long>(1000, a.options.from - a.framesDone));
+        a.pacer.Reset();
+    } else if (a.options.replayData) {
+        steps = static_cast<int>(std::min<long>(a.pacer.Advance(real * static_cast<double>(a.options.speed)),
+                                                a.replayFrames - a.framesDone));
     } else {
         steps = a.waitingForTap ? 0 : a.pacer.Advance(real);
-        if (width > 0 && height > 0) engine.SetScreen({static_cast<float>(width), static_cast<float>(height)});
+        if (width > 0 && height > 0) a.host.SetScreen({static_cast<float>(width), static_cast<float>(height)});
     }
     for (int s = 0; s < steps; ++s) {
         FeedKeySwipe(a);
@@ -193,7 +223,7 @@ void Tick() {
                   "\"uiQuads\":%u,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,\"width\":%d,\"height\":%d}",
                   st.drawCalls, st.meshInstances, st.triangles, st.glows, st.particles, st.uiQuads, st.gatherMs,
                   st.submitMs, a.framesDone, width, height);
-    if (a.options.replay && a.framesDone >= a.replayFrames && !a.finished) {
+    if (a.options.Reproducible() && a.framesDone >= a.replayFrames && !a.finished) {
         a.finished = true;
         emberlane_report("replay-done", std::to_string(a.framesDone).c_str());
     }
@@ -207,32 +237,56 @@ extern "C" {
 
 // Pointer events from the page, in viewport units (0..1, y up).
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_down(float x, float y) {
-    if (!emberlane::app || emberlane::app->options.replay) return;
+    if (!emberlane::app || emberlane::app->options.Reproducible()) return;
     emberlane::app->pointerDown = true;
     emberlane::app->host.Pointer().Press(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_move(float x, float y) {
-    if (emberlane::app && !emberlane::app->options.replay) emberlane::app->host.Pointer().Move(x, y);
+    if (emberlane::app && !emberlane::app->options.Reproducible()) emberlane::app->host.Pointer().Move(x, y);
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_pointer_up(float x, float y) {
-    if (!emberlane::app || emberlane::app->options.replay) return;
+    if (!emberlane::app || emberlane::app->options.Reproducible()) return;
     emberlane::app->pointerDown = false;
     emberlane::app->host.Pointer().Move(x, y);
     emberlane::app->host.Pointer().Release();
 }
 // A key the game reads, by its ember::Key number.
 EMSCRIPTEN_KEEPALIVE void emberlane_key(int key) {
-    if (!emberlane::app || emberlane::app->options.replay || key < 0 || key >= static_cast<int>(ember::kKeyCount)) return;
+    if (!emberlane::app || emberlane::app->options.Reproducible() || key < 0 || key >= static_cast<int>(ember::kKeyCount)) return;
     emberlane::app->host.Pointer().PressKey(static_cast<ember::Key>(key));
     emberlane::QueueKeySwipe(*emberlane::app, static_cast<ember::Key>(key));
 }
 // The page's safe-area insets in CSS pixels, with the CSS size of the canvas; the HUD
-// lays itself out in reference pixels of the default 1080 x 1920 canvas.
+// lays itself out in reference pixels of the default 1080 x 1920 canvas. A live run
+// takes them (and its replay records them); a reproducible run keeps its own.
 EMSCRIPTEN_KEEPALIVE void emberlane_set_safe_insets(float left, float top, float right, float bottom, float cssWidth,
                                                     float cssHeight) {
     if (cssWidth <= 0 || cssHeight <= 0) return;
     const float sx = 1080.0f / cssWidth, sy = 1920.0f / cssHeight;
-    ember::Canvas::SetSafeInsets(left * sx, top * sy, right * sx, bottom * sy);
+    emberlane::pageInsets = {left * sx, top * sy, right * sx, bottom * sy};
+    if (emberlane::app && emberlane::app->started && !emberlane::app->options.Reproducible())
+        emberlane::app->host.SetSafeInsets(emberlane::pageInsets);
+}
+// The run so far as a replay's text ("" when it cannot be kept: a reproducible run, or
+// one too long), a bug report of it, and how fast a watched replay plays.
+EMSCRIPTEN_KEEPALIVE const char* emberlane_replay() {
+    static std::string text;
+    text.clear();
+    if (emberlane::app && emberlane::app->started)
+        if (const auto r = emberlane::app->host.Recording()) text = emberlane::ReplayToText(*r);
+    return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* emberlane_bug_report() {
+    static std::string text;
+    text.clear();
+    if (emberlane::app && emberlane::app->started)
+        if (const auto r = emberlane::app->host.Recording())
+            text = emberlane::BugReportText(
+                *r, std::vector<std::string>(emberlane::app->recentLog.begin(), emberlane::app->recentLog.end()));
+    return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void emberlane_set_speed(float speed) {
+    if (emberlane::app && speed >= 0.25f && speed <= 8.0f) emberlane::app->options.speed = speed;
 }
 EMSCRIPTEN_KEEPALIVE void emberlane_set_hidden(int hidden) {
     if (!emberlane::app) return;
@@ -291,7 +345,14 @@ int main(int argc, char** argv) {
     setup.startIndex = o.startIndex;
     setup.dt = o.dt;
     setup.screen = {o.screenWidth, o.screenHeight};
-    if (o.replay || o.script) {
+    if (o.replayData) {
+        try {
+            setup.replay = LoadReplayText(*o.replayData, "replay", o.assets);
+        } catch (const ReplayError& e) {
+            emberlane_report("error", e.what());
+            return 2;
+        }
+    } else if (o.replay || o.script) {
         try {
             setup.script = o.script ? ember::ParseInputScript(*o.script, "script") : std::vector<ember::InputEvent>{};
         } catch (const std::exception& e) {
@@ -300,6 +361,9 @@ int main(int argc, char** argv) {
         }
     }
     setup.trace = a.traceStream.File();
+    // A live run is kept as a replay; it starts from the page's safe area.
+    setup.record = !o.Reproducible();
+    if (setup.record) ember::Canvas::SetSafeInsets(pageInsets.left, pageInsets.top, pageInsets.right, pageInsets.bottom);
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -325,18 +389,19 @@ int main(int argc, char** argv) {
 
     setup.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
     // A reproducible run starts from empty settings, as `emberlane sim` does.
-    const bool replay = o.replay;
+    const bool replay = o.Reproducible();
     const auto settings = [replay](ember::Log&) -> std::unique_ptr<ember::SettingsStore> {
         if (replay) return std::make_unique<ember::MemorySettingsStore>();
         return std::make_unique<LocalStorageSettingsStore>();
     };
+    const long recordedFrames = setup.replay ? static_cast<long>(setup.replay->frames) : 0;
     if (!a.host.Open(std::move(setup), {settings, a.analytics, a.haptics})) {
         emberlane_report("error", a.host.Error().c_str());
         return 2;
     }
     a.started = true;
     a.pacer = render::FramePacer(o.dt);
-    a.replayFrames = a.host.StepsIn(o.seconds);
+    a.replayFrames = o.replayData ? recordedFrames : a.host.StepsIn(o.seconds);
     a.lastMs = emscripten_get_now();
     emberlane_report("ready", std::to_string(a.host.Seed()).c_str());
     emscripten_set_main_loop(Tick, 0, false);
