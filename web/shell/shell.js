@@ -195,7 +195,9 @@
     document.getElementById("speed").textContent = speed === 1 ? "2×" : "1×";
   });
   onTap("exit", () => playLink(here() + (opened ? `?${opened}` : "")));
-  onTap("report", () => {
+  // A bug report: this run's replay up to now, the build and the log, as one file that
+  // `emberlane sim --replay` plays to this moment.
+  function downloadReport() {
     const text = api ? api.bugReport() : "";
     if (!text) { showNote("This run is too long to report"); return; }
     const a = document.createElement("a");
@@ -204,7 +206,9 @@
     document.body.appendChild(a);
     a.click();
     a.remove();
-  });
+  }
+  onTap("report", downloadReport);
+  onTap("bugreport", downloadReport);
   if (watching) document.getElementById("replaybar").classList.remove("gone");
 
   // The finishing screen (won or lost) offers its run again: shown once the game has
@@ -214,6 +218,9 @@
     const ops = JSON.parse(api.buttons()).map((b) => b.operation);
     state.finishing = finishShown && (ops.includes("TransferToNextlevel") || ops.includes("Restart"));
     document.getElementById("finishbar").classList.toggle("gone", !state.finishing);
+    // The game's pause screen is up while its Resume button is.
+    state.pausedInGame = ops.includes("Resume");
+    document.getElementById("pausebar").classList.toggle("gone", !state.pausedInGame);
   }
   setInterval(watchFinish, 250);
 

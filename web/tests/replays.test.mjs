@@ -164,6 +164,35 @@ export default [
     await g.page.close();
   }],
 
+  ["a bug report from the pause screen replays in sim to the moment of the report", async (h) => {
+    if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
+    const g = await openPage(h.context, h.url + "?trace=all");
+    await tapButton(g, "return /start/i.test(b.operation) || /start/i.test(b.component)");
+    await waitFor(g.page, () => window.emberlane.state().messages.some((m) => m.type === "START_GAME"), null,
+                  { what: "START_GAME after the tap" });
+    await waitSteps(g.page, 60);
+    await tapButton(g, "return b.operation === 'Pause'");
+    await waitFor(g.page, () => window.emberlane.state().pausedInGame, null, { what: "the pause screen" });
+    const [download] = await Promise.all([g.page.waitForEvent("download"), g.page.tap("#bugreport")]);
+    const dir = mkdtempSync(join(tmpdir(), "emberlane-replays-"));
+    try {
+      const file = join(dir, "report.txt");
+      await download.saveAs(file);
+      const report = readFileSync(file, "utf8");
+      assert(report.startsWith("Emberlane bug report\nbuild: "), `the report starts: ${report.slice(0, 60)}`);
+      const frames = Number(report.match(/^frame: (\d+)$/m)[1]);
+      const played = (await g.page.evaluate(() => window.emberlane.trace())).filter((l) => JSON.parse(l).frame <= frames);
+      await g.page.close();
+      execFileSync(nativeBinary(), ["sim", "--replay", file, "--trace", join(dir, "t.jsonl")], { stdio: ["ignore", "ignore", "pipe"] });
+      const native = readFileSync(join(dir, "t.jsonl"), "utf8").split("\n").filter((l) => l.length);
+      assert(native.some((l) => l.includes('"kind":"log"')) && report.includes("[info] "), "the report has no log");
+      const diff = firstDifference(native, played, ["sim --replay REPORT", "the run as played"]);
+      assert(!diff, diff);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }],
+
   ["a replay made on other level content is refused by the page with one line", async (h) => {
     if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
     const dir = mkdtempSync(join(tmpdir(), "emberlane-replays-"));
