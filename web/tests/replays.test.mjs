@@ -157,7 +157,9 @@ export default [
     await g.page.tap("#watch");
     await waitFor(g.page, () => window.emberlane && window.emberlane.state().ready && window.emberlane.state().watching, null,
                   { what: "the replay to start", timeout: 60000 });
-    await waitSteps(g.page, 20);
+    // The badge stays up to the end of the replay and after it: Exit works either way.
+    await waitFor(g.page, () => !document.getElementById("replaybar").classList.contains("gone"), null,
+                  { what: "the replay badge" });
     await g.page.tap("#exit");
     await waitFor(g.page, () => window.emberlane && window.emberlane.state().ready && !window.emberlane.state().watching &&
                   window.emberlane.buttons().length > 0, null, { what: "the game back after Exit", timeout: 60000 });
