@@ -61,6 +61,19 @@ TEST(ReplaySimTest, ARecordedRunReplaysToTheSameTraceByteForByte) {
     EXPECT_TRUE(a == ReadText(dir / "c.jsonl"));
 }
 
+TEST(ReplaySimTest, TheAutopilotsWholeGameIsOneReplayThatPlaysToItsTrace) {
+    const fs::path dir = ember::test::TempDir();
+    const std::string replay = (dir / "game.emberreplay").string();
+    const auto game = RunProcess(kBin, {"autoplay", "--game", replay, "--trace", (dir / "a.jsonl").string()});
+    ASSERT_EQ(game.status, 0) << game.out << game.err;
+    EXPECT_THAT(game.out, HasSubstr("won 8 of 8 levels in one run"));
+    const auto play = RunProcess(kBin, {"sim", "--replay", replay, "--trace", (dir / "b.jsonl").string()});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const std::string a = ReadText(dir / "a.jsonl");
+    EXPECT_NE(a.find("\"name\":\"Level 8: Starfall\",\"index\":8"), std::string::npos);
+    EXPECT_TRUE(a == ReadText(dir / "b.jsonl")) << "the whole game's replay plays to another trace";
+}
+
 TEST(ReplaySimTest, AReplayOfAnotherBuildOrOtherContentIsRefusedWithOneLine) {
     const fs::path dir = ember::test::TempDir();
     // A copy of the game's assets to change, and a short replay recorded on it.

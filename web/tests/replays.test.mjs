@@ -195,6 +195,28 @@ export default [
     }
   }],
 
+  ["a share link of the autopilot's whole game of every level plays in a fresh profile to sim's trace", async (h) => {
+    if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
+    const dir = mkdtempSync(join(tmpdir(), "emberlane-replays-"));
+    try {
+      execFileSync(nativeBinary(), ["autoplay", "--game", join(dir, "game.emberreplay"), "--trace", join(dir, "t.jsonl")],
+                   { stdio: ["ignore", "ignore", "pipe"] });
+      const text = readFileSync(join(dir, "game.emberreplay"), "utf8").trim();
+      const native = readFileSync(join(dir, "t.jsonl"), "utf8").split("\n").filter((l) => l.length);
+      const fresh = await launchProfile();
+      try {
+        const trace = await replayedTrace(fresh.context, `${h.url}#replay=${text}&fast=1`);
+        assert(trace.some((l) => l.includes('"kind":"scene"') && l.includes('"index":8')), "the link's run never reached level 8");
+        const diff = firstDifference(native, trace, ["autoplay --game", "the link in a fresh profile"]);
+        assert(!diff, diff);
+      } finally {
+        await fresh.close();
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }],
+
   ["a replay made on other level content is refused by the page with one line", async (h) => {
     if (!hasGame) throw new Skip("the game has no build list yet (assets/build.json)");
     const dir = mkdtempSync(join(tmpdir(), "emberlane-replays-"));

@@ -1,6 +1,8 @@
 #include "app/autoplay/AutoplayCommand.hpp"
 
+#include "app/autoplay/GameRun.hpp"
 #include "app/autoplay/LevelRun.hpp"
+#include "app/replay/ReplayFile.hpp"
 #include "app/core/CommandLine.hpp"
 
 #include <charconv>
@@ -28,6 +30,9 @@ Usage: emberlane autoplay (--scene FILE | --level N) [options]
   --script FILE    write the input script it played ("-" for standard output)
   --trace FILE     write the trace of the run as JSON lines
   --no-swipes      tap to start (and play the finish) but never swipe
+  --game FILE      play the whole game in one run instead: from the transfer scene
+                   through every level, tapping Next on each win screen; write the
+                   run as a replay (emberlane sim --replay FILE plays it)
   --help           this text
 
 It plays like a person: it decides about an object at least 0.35 s before reaching it,
@@ -59,7 +64,7 @@ int Fail(const std::string& message) {
 int RunAutoplay(const std::vector<std::string>& args, const std::string& assets, const std::string& program) {
     LevelRunSetup setup;
     setup.assets = assets;
-    std::optional<std::string> scriptFile, traceFile;
+    std::optional<std::string> scriptFile, traceFile, gameFile;
     bool assetsGiven = false;
     try {
         OptionReader r(args, "emberlane autoplay");
@@ -79,6 +84,7 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
             else if (r.Is("--script")) scriptFile = r.Value();
             else if (r.Is("--trace")) traceFile = r.Value();
             else if (r.Is("--no-swipes")) setup.pilot.swipes = false;
+            else if (r.Is("--game")) gameFile = r.Value();
             else r.Unknown();
         }
     } catch (const std::invalid_argument& e) {
@@ -90,6 +96,15 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
         trace.reset(*traceFile == "-" ? stdout : std::fopen(traceFile->c_str(), "wb"));
         if (!trace) return Fail("--trace: cannot write " + *traceFile);
         setup.trace = trace.get();
+    }
+    if (gameFile) {
+        const GameRunResult game = PlayGame(setup);
+        trace.reset();
+        std::printf("won %d of %d levels in one run\n", game.levelsWon, game.levels);
+        if (!game.replay) return Fail("--game: the run is too long to keep as a replay");
+        if (const auto failed = SaveReplayFile(*gameFile, *game.replay)) return Fail("--game: " + *failed);
+        if (!game.error.empty()) return Fail(game.error);
+        return game.levelsWon == game.levels ? 0 : 1;
     }
     const LevelRunResult run = PlayLevel(setup);
     trace.reset();

@@ -192,8 +192,9 @@ void Tick() {
 
     int steps = 0;
     if (a.options.replay) {
-        // As many fixed frames as fit in a display frame, until the run's length.
-        steps = static_cast<int>(std::min<long>(25, a.replayFrames - a.framesDone));
+        // As many fixed frames as fit in a display frame, until the run's length (a
+        // recorded run, often a whole game, takes bigger strides).
+        steps = static_cast<int>(std::min<long>(a.options.replayData ? 200 : 25, a.replayFrames - a.framesDone));
     } else if (a.options.replayData && a.framesDone < a.options.from) {
         // Unshown up to where the watching starts: the run before it plays in a blink.
         steps = static_cast<int>(std::min<long>(1000, a.options.from - a.framesDone));
