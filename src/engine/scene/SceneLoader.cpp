@@ -327,7 +327,7 @@ struct SceneLoader::Impl {
     }
 
     void AddComponents(GameObject& o, const json& list, const std::string& where, GameObject* context) {
-        if (!list.is_array()) Fail(where, "expected a list of components, got " + Describe(list));
+        if (!list.is_array()) Fail(where + Label(o), "expected a list of components, got " + Describe(list));
         for (std::size_t i = 0; i < list.size(); ++i) Attempt([&] {
             const json& cj = list[i];
             const std::string at = where + "/" + std::to_string(i);
@@ -362,8 +362,8 @@ struct SceneLoader::Impl {
         objects.push_back(std::move(owned));
         if (parent) o.GetTransform().SetParent(parent, false);
         if (j.contains("parent")) Attempt([&] {
-            if (parent) Fail(where + "/parent", "a nested object already has its parent");
-            if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
+            if (parent) Fail(where + "/parent" + Label(o), "a nested object already has its parent");
+            if (!j["parent"].is_string()) Fail(where + "/parent" + Label(o), "expected an object path, got " + Describe(j["parent"]));
             AddParentLink(o, j["parent"].get<std::string>(), where + "/parent");
         });
         ApplyPose(o, j, where);
@@ -371,7 +371,7 @@ struct SceneLoader::Impl {
         if (j.contains("components")) Attempt([&] { AddComponents(o, j["components"], where + "/components", context); });
         if (j.contains("children")) Attempt([&] {
             const json& ch = j["children"];
-            if (!ch.is_array()) Fail(where + "/children", "expected a list of objects, got " + Describe(ch));
+            if (!ch.is_array()) Fail(where + "/children" + Label(o), "expected a list of objects, got " + Describe(ch));
             for (std::size_t i = 0; i < ch.size(); ++i)
                 Attempt([&] { Build(ch[i], where + "/children/" + std::to_string(i), &o.GetTransform(), context); });
         });
@@ -398,7 +398,7 @@ struct SceneLoader::Impl {
             };
             ++prefabDepth;
             PrefabScope scope{*this, file};
-            if (prefabDepth > 16) Fail(where + "/prefab", "prefabs nest too deeply (a prefab that contains itself?)");
+            if (prefabDepth > 16) Fail(where + "/prefab" + label, "prefabs nest too deeply (a prefab that contains itself?)");
             const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab" + label);
             file = "prefabs/" + prefab + ".json";
             // Inside a prefab, paths are relative to the instance root.
@@ -415,18 +415,18 @@ struct SceneLoader::Impl {
             if (rj.contains("components")) Attempt([&] { AddComponents(*root, rj["components"], "/root/components", root); });
             if (rj.contains("children")) Attempt([&] {
                 const json& ch = rj["children"];
-                if (!ch.is_array()) Fail("/root/children", "expected a list of objects, got " + Describe(ch));
+                if (!ch.is_array()) Fail("/root/children" + Label(*root), "expected a list of objects, got " + Describe(ch));
                 for (std::size_t i = 0; i < ch.size(); ++i)
                     Attempt([&] { Build(ch[i], "/root/children/" + std::to_string(i), &root->GetTransform(), root); });
             });
         }
         if (j.contains("name")) Attempt([&] {
-            if (!j["name"].is_string() || j["name"].get<std::string>().empty()) Fail(where + "/name", "expected a non-empty name");
+            if (!j["name"].is_string() || j["name"].get<std::string>().empty()) Fail(where + "/name" + Label(*root), "expected a non-empty name");
             root->SetName(j["name"].get<std::string>());
         });
         if (j.contains("parent")) Attempt([&] {
-            if (parent) Fail(where + "/parent", "a nested object already has its parent");
-            if (!j["parent"].is_string()) Fail(where + "/parent", "expected an object path, got " + Describe(j["parent"]));
+            if (parent) Fail(where + "/parent" + Label(*root), "a nested object already has its parent");
+            if (!j["parent"].is_string()) Fail(where + "/parent" + Label(*root), "expected an object path, got " + Describe(j["parent"]));
             AddParentLink(*root, j["parent"].get<std::string>(), where + "/parent");
         });
         ApplyPose(*root, j, where);
