@@ -41,13 +41,9 @@ GameRunResult PlayGame(const LevelRunSetup& setup) {
     session.dt = setup.dt;
     session.trace = setup.trace;
     session.record = true;
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
-    GameSessionHost host;
-    const auto settings = [](ember::Log&) -> std::unique_ptr<ember::SettingsStore> {
-        return std::make_unique<ember::MemorySettingsStore>();
-    };
-    if (!host.Open(std::move(session), {settings, analytics, haptics})) {
+    AutopilotSession run;
+    GameSessionHost& host = run.host;
+    if (!run.Open(std::move(session))) {
         result.error = host.Error();
         return result;
     }

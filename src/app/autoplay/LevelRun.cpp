@@ -49,13 +49,9 @@ LevelRunResult PlayLevel(const LevelRunSetup& setup) {
     session.dt = setup.dt;
     session.trace = setup.trace;
     // No script: the autopilot moves the live pointer, as a window's mouse would.
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
-    GameSessionHost host;
-    const auto settings = [](ember::Log&) -> std::unique_ptr<ember::SettingsStore> {
-        return std::make_unique<ember::MemorySettingsStore>();
-    };
-    if (!host.Open(std::move(session), {settings, analytics, haptics})) {
+    AutopilotSession run;
+    GameSessionHost& host = run.host;
+    if (!run.Open(std::move(session))) {
         result.error = host.Error();
         return result;
     }

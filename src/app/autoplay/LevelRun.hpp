@@ -3,6 +3,8 @@
 // outcome, what the report needs (lowest fire, tightest reaction window, coins, the
 // level's length in seconds) and the input script it played.
 #include "app/autoplay/Autopilot.hpp"
+#include "app/core/GameSessionHost.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -36,6 +38,21 @@ struct LevelRunResult {
 };
 
 const char* OutcomeName(LevelRunResult::Outcome outcome);
+
+// The headless session an autopilot plays in: settings in memory, analytics and
+// haptics only recorded, the pointer moved by the autopilot as a mouse would.
+struct AutopilotSession {
+    ember::RecordingAnalytics analytics;
+    ember::RecordingHaptics haptics;
+    GameSessionHost host;
+    // False with the reason in host.Error().
+    bool Open(SessionSetup setup) {
+        const auto settings = [](ember::Log&) -> std::unique_ptr<ember::SettingsStore> {
+            return std::make_unique<ember::MemorySettingsStore>();
+        };
+        return host.Open(std::move(setup), {settings, analytics, haptics});
+    }
+};
 
 LevelRunResult PlayLevel(const LevelRunSetup& setup);
 
