@@ -27,11 +27,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/webfont/fonts
   COMMAND ${EMBERLANE_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src -I${EMBERLANE_STB_TRUETYPE}
           ${CMAKE_SOURCE_DIR}/src/render/FontAtlas.cpp ${CMAKE_SOURCE_DIR}/src/app/web/tools/BakeFont.cpp
+          ${CMAKE_SOURCE_DIR}/src/engine/platform/GuardedFile.cpp ${CMAKE_SOURCE_DIR}/src/engine/platform/OutputFile.cpp
           -o ${CMAKE_BINARY_DIR}/webfont/bake-font
   COMMAND ${CMAKE_BINARY_DIR}/webfont/bake-font ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf
           ${EMBERLANE_BAKED_FONT}
   DEPENDS ${CMAKE_SOURCE_DIR}/src/render/FontAtlas.cpp ${CMAKE_SOURCE_DIR}/src/render/FontAtlas.hpp
           ${CMAKE_SOURCE_DIR}/src/app/web/tools/BakeFont.cpp ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf
+          ${CMAKE_SOURCE_DIR}/src/engine/platform/GuardedFile.cpp ${CMAKE_SOURCE_DIR}/src/engine/platform/OutputFile.cpp
   COMMENT "Baking the HUD font for the web build")
 add_custom_target(emberlane_web_font DEPENDS ${EMBERLANE_BAKED_FONT})
 

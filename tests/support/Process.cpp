@@ -18,8 +18,10 @@ std::string ReadAll(int fd) {
 }
 } // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+namespace {
+
+ProcessResult Run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  bool asNobody) {
     // Output goes to temporary files, not pipes, so a chatty child can never block.
     const auto dir = TempDir();
     const std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
@@ -30,6 +32,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,6 +51,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     close(err);
     std::filesystem::remove_all(dir);
     return r;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) {
+    return Run(program, args, env, false);
+}
+
+ProcessResult RunProcessAsNobody(const std::string& program, const std::vector<std::string>& args) {
+    return Run(program, args, {}, true);
 }
 
 std::filesystem::path TempDir() {

@@ -4,13 +4,13 @@
 #include "app/autoplay/LevelRun.hpp"
 #include "app/replay/ReplayFile.hpp"
 #include "app/core/CommandLine.hpp"
+#include "engine/platform/OutputFile.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -48,12 +48,6 @@ Exit status: 0 when the level was won, 1 when not, 2 for a bad argument or scene
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f && f != stdout) std::fclose(f);
-    }
-};
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "emberlane autoplay: %s\n", message.c_str());
     return 2;
@@ -87,19 +81,22 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
             else if (r.Is("--game")) gameFile = r.Value();
             else r.Unknown();
         }
+        r.RefuseTogether("--scene", "--level");
     } catch (const std::invalid_argument& e) {
         return Fail(e.what());
     }
 
-    std::unique_ptr<std::FILE, FileCloser> trace;
-    if (traceFile) {
-        trace.reset(*traceFile == "-" ? stdout : std::fopen(traceFile->c_str(), "wb"));
-        if (!trace) return Fail("--trace: cannot write " + *traceFile);
-        setup.trace = trace.get();
-    }
+    // Both outputs are opened before the level is played, so a path that cannot take
+    // them fails at once rather than after minutes of play.
+    std::unique_ptr<ember::OutputFile> trace, script;
+    std::string error;
+    if (traceFile && !(trace = ember::OutputFile::Open(*traceFile, &error))) return Fail("--trace: " + error);
+    if (scriptFile && !(script = ember::OutputFile::Open(*scriptFile, &error))) return Fail("--script: " + error);
+    if (trace) setup.trace = trace->Stream();
     if (gameFile) {
         const GameRunResult game = PlayGame(setup);
-        trace.reset();
+        if (trace)
+            if (error = trace->Finish(); !error.empty()) return Fail("--trace: " + error);
         std::printf("won %d of %d levels in one run\n", game.levelsWon, game.levels);
         if (!game.replay) return Fail("--game: the run is too long to keep as a replay");
         if (const auto failed = SaveReplayFile(*gameFile, *game.replay)) return Fail("--game: " + *failed);
@@ -107,7 +104,8 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
         return game.levelsWon == game.levels ? 0 : 1;
     }
     const LevelRunResult run = PlayLevel(setup);
-    trace.reset();
+    if (trace)
+        if (error = trace->Finish(); !error.empty()) return Fail("--trace: " + error);
     if (run.outcome == LevelRunResult::Outcome::Failed) return Fail(run.error);
 
     // Shortest text that reads back as the same float, so the replay steps alike.
@@ -132,14 +130,10 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
                                seed + " --dt " + number(setup.dt) + " --seconds " + number(run.ranSeconds) +
                                " --memory-settings --input ";
     const std::string header = "# Played by the autopilot: " + played + "\n# Replay: " + replay + "SCRIPT\n";
-    if (scriptFile) {
-        if (*scriptFile == "-") {
-            std::fputs((header + run.script).c_str(), stdout);
-        } else {
-            std::ofstream out(*scriptFile, std::ios::binary);
-            out << header << run.script;
-            if (!out) return Fail("--script: cannot write " + *scriptFile);
-        }
+    if (script) {
+        script->Write(header);
+        script->Write(run.script);
+        if (error = script->Finish(); !error.empty()) return Fail("--script: " + error);
     }
     const auto& s = run.stats;
     std::FILE* report = scriptFile && *scriptFile == "-" ? stderr : stdout;

@@ -4,6 +4,7 @@
 #include "app/autoplay/LevelReport.hpp"
 #include "app/core/LevelChecker.hpp"
 #include "app/core/SimRunner.hpp"
+#include "engine/platform/OutputFile.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,12 @@ const char* kUsage = R"(emberlane: a lane runner with a living flame.
                              (emberlane autoplay --help)
 )";
 
+// A message for one line: line breaks in it (a path can hold one) are shown escaped.
+std::string OneLine(std::string text) {
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) text.replace(at, 1, "\\n");
+    return text;
+}
+
 std::string DefaultAssets() {
     if (const char* env = std::getenv("EMBERLANE_ASSETS"); env && *env) return env;
     return EMBERLANE_ASSETS;
@@ -40,8 +47,37 @@ std::string DefaultAssets() {
 
 } // namespace
 
+namespace {
+
+int RunCommand(std::vector<std::string> args);
+
+} // namespace
+
 int RunCli(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string command = args.empty() ? std::string("emberlane") : "emberlane " + args[0];
+    int status = 2;
+    // The command's edge: whatever a command did not handle itself (a filesystem
+    // error on a path it was given, memory running out) is one line and status 2, never
+    // an abort.
+    try {
+        status = RunCommand(std::move(args));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), OneLine(e.what()).c_str());
+        return 2;
+    }
+    // Whatever went to standard output must have arrived (`emberlane sim --help > /dev/full`
+    // fails); a command that failed already said why, once.
+    if (const std::string error = ember::FinishStandardOutput(); !error.empty() && status != 2) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
+        return 2;
+    }
+    return status;
+}
+
+namespace {
+
+int RunCommand(std::vector<std::string> args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
@@ -71,5 +107,7 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "emberlane: unknown command \"%s\" (emberlane --help)\n", command.c_str());
     return 2;
 }
+
+} // namespace
 
 } // namespace emberlane

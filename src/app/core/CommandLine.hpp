@@ -44,20 +44,34 @@ inline float ParseNumber(const std::string& option, const std::string& text, flo
 // Every reading call throws std::invalid_argument with a one-line message.
 class OptionReader {
 public:
-    OptionReader(std::vector<std::string> args, std::string tool) : args_(std::move(args)), tool_(std::move(tool)) {}
+    // `repeatable` names the options that may be given more than once (each adds one
+    // more); any other option given twice is an error, not a silent "last one wins".
+    OptionReader(std::vector<std::string> args, std::string tool, std::vector<std::string> repeatable = {})
+        : args_(std::move(args)), tool_(std::move(tool)), repeatable_(std::move(repeatable)) {}
 
     // Moves to the next option; false when none is left.
     bool Next() {
         if (next_ >= args_.size()) return false;
         name_ = args_[next_++];
+        if (Contains(seen_, name_) && !Contains(repeatable_, name_))
+            throw std::invalid_argument(name_ + ": given twice");
+        seen_.push_back(name_);
         return true;
+    }
+    // Whether the option was given at all (so far).
+    bool Given(const char* name) const { return Contains(seen_, name); }
+    // Two options that say different things about one choice are refused together.
+    void RefuseTogether(const char* a, const char* b) const {
+        if (Given(a) && Given(b)) throw std::invalid_argument(std::string(a) + " and " + b + ": give one or the other");
     }
     const std::string& Name() const { return name_; }
     bool Is(const char* name) const { return name_ == name; }
 
     // The option's value: the argument after it.
+    // An empty one is refused too: no option takes "" (a path, a number, a list).
     const std::string& Value() {
         if (next_ >= args_.size()) throw std::invalid_argument(name_ + ": needs a value");
+        if (args_[next_].empty()) throw std::invalid_argument(name_ + ": needs a value, got an empty one");
         return args_[next_++];
     }
     template <class T>
@@ -82,8 +96,16 @@ public:
     }
 
 private:
+    static bool Contains(const std::vector<std::string>& list, const std::string& name) {
+        for (const std::string& s : list)
+            if (s == name) return true;
+        return false;
+    }
+
     std::vector<std::string> args_;
     std::string tool_;
+    std::vector<std::string> repeatable_;
+    std::vector<std::string> seen_;
     std::string name_;
     std::size_t next_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/core/LevelChecker.hpp"
 
+#include "app/core/CommandLine.hpp"
 #include "app/core/GameSession.hpp"
 #include "app/core/LayoutCheck.hpp"
 #include "app/core/SceneNeedsCheck.hpp"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 namespace emberlane {
 
@@ -135,41 +137,39 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
     std::vector<std::string> files;
     std::string root = assets;
     bool layout = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::puts("emberlane check [--assets DIR] [--layout] [SCENE...]\n"
-                      "emberlane check --play [--markdown] [--seed N] [--assets DIR]\n\n"
-                      "Loads each scene (default: every scene of the build list) with its prefabs and\n"
-                      "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.\n"
-                      "  --assets DIR   asset folder (default: the game's own; also EMBERLANE_ASSETS)\n"
-                      "  --layout       lay out every label on phone screens from 320x568 to 430x932 and\n"
-                      "                 list each one that overflows its rectangle, its parent or the safe\n"
-                      "                 area (scene, screen and object path); exit status 2 when one does\n"
-                      "  --components   list every component with the fields a scene file may set\n"
-                      "  --play         play every level of the build list with the autopilot and without\n"
-                      "                 swipes and print the level report; status 2 when the autopilot\n"
-                      "                 cannot win a level or the run without swipes can\n"
-                      "  --markdown     with --play: the report as the table of docs/levels.md\n"
-                      "  --seed N       with --play: the seed of both runs (default 1)");
-            return 0;
-        }
-        if (args[i] == "--layout") {
-            layout = true;
-            continue;
-        }
-        if (args[i] == "--components") {
-            std::fputs(ListComponentFields().c_str(), stdout);
-            return 0;
-        }
-        if (args[i] == "--assets") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "emberlane check: --assets: needs a value\n");
-                return 2;
+    try {
+        OptionReader r(args, "emberlane check");
+        while (r.Next()) {
+            if (r.Is("--help") || r.Is("-h")) {
+                std::puts("emberlane check [--assets DIR] [--layout] [SCENE...]\n"
+                          "emberlane check --play [--markdown] [--seed N] [--assets DIR]\n\n"
+                          "Loads each scene (default: every scene of the build list) with its prefabs and\n"
+                          "reports every problem, one line each. Exit status 0 when all load cleanly, 2 otherwise.\n"
+                          "  --assets DIR   asset folder (default: the game's own; also EMBERLANE_ASSETS)\n"
+                          "  --layout       lay out every label on phone screens from 320x568 to 430x932 and\n"
+                          "                 list each one that overflows its rectangle, its parent or the safe\n"
+                          "                 area (scene, screen and object path); exit status 2 when one does\n"
+                          "  --components   list every component with the fields a scene file may set\n"
+                          "  --play         play every level of the build list with the autopilot and without\n"
+                          "                 swipes and print the level report; status 2 when the autopilot\n"
+                          "                 cannot win a level or the run without swipes can\n"
+                          "  --markdown     with --play: the report as the table of docs/levels.md\n"
+                          "  --seed N       with --play: the seed of both runs (default 1)");
+                return 0;
             }
-            root = args[++i];
-            continue;
+            if (r.Is("--components")) {
+                std::fputs(ListComponentFields().c_str(), stdout);
+                return 0;
+            }
+            if (r.Is("--assets")) root = r.Value();
+            else if (r.Is("--layout")) layout = true;
+            else if (r.Name().empty()) throw std::invalid_argument("a scene file name is empty");
+            else if (r.Name().size() > 1 && r.Name()[0] == '-') r.Unknown();
+            else files.push_back(r.Name());
         }
-        files.push_back(args[i]);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "emberlane check: %s\n", e.what());
+        return 2;
     }
     // Layout problems come on top of load problems: a scene that does not load has no layout.
     const auto problems = layout ? CheckLayout(root, files) : CheckScenes(root, files);

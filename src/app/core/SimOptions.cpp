@@ -59,14 +59,15 @@ Usage: emberlane sim [options]
   --screen WxH       screen size in pixels (default 1080x1920)
   --help             this text
 
-Exit status: 0 when the run completed, 2 for a bad argument, file or scene.
+Exit status: 0 when the run completed, 2 for a bad argument, file or scene, or when
+the trace could not be written in full.
 )";
 }
 
 SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::string& defaultAssets) {
     SimOptions o;
     o.assets = defaultAssets;
-    OptionReader r(args, "emberlane sim");
+    OptionReader r(args, "emberlane sim", {"--watch"});
     std::vector<std::string> given;
     while (r.Next()) {
         if (ReadRunOption(r, o)) {
@@ -99,6 +100,8 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
                 throw std::invalid_argument(std::string(own) + ": not with --replay, which brings its own");
     }
     if (!o.watches.empty() && !o.trace) throw std::invalid_argument("--watch: needs --trace");
+    r.RefuseTogether("--scene", "--start");
+    r.RefuseTogether("--data", "--memory-settings");
     return o;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/platform/OutputFile.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -16,12 +17,6 @@
 namespace emberlane {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f && f != stdout) std::fclose(f);
-    }
-};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "emberlane sim: %s\n", message.c_str());
@@ -76,11 +71,12 @@ int RunSim(const SimOptions& o) {
             return Fail((o.dataDir ? "--data: " : "") + *problem + ", so progress cannot be saved");
     }
 
-    std::unique_ptr<std::FILE, FileCloser> traceFile;
+    std::unique_ptr<ember::OutputFile> traceFile;
     if (o.trace) {
-        traceFile.reset(*o.trace == "-" ? stdout : std::fopen(o.trace->c_str(), "wb"));
-        if (!traceFile) return Fail("--trace: cannot write " + *o.trace);
-        setup.trace = traceFile.get();
+        std::string error;
+        traceFile = ember::OutputFile::Open(*o.trace, &error);
+        if (!traceFile) return Fail("--trace: " + error);
+        setup.trace = traceFile->Stream();
     }
 
     ember::RecordingAnalytics analytics;
@@ -106,6 +102,9 @@ int RunSim(const SimOptions& o) {
         }
         if (o.stopWhenInputEnds && host.ScriptFinished()) break;
     }
+    // A trace that did not reach its file is a failed run, however well the game played.
+    if (traceFile)
+        if (const std::string error = traceFile->Finish(); !error.empty()) return Fail("--trace: " + error);
     if (o.record) {
         const auto replay = host.Recording();
         if (!replay) return Fail("--record: the run is too long to keep as a replay");

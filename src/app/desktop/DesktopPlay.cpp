@@ -194,7 +194,8 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     if (problem) log.Error("Progress will not be saved: " + *problem);
     // Without a folder there is nothing to read either; a folder that refuses writes
     // may still hold the progress to play on from.
-    const bool noFolder = problem && !std::filesystem::is_directory(folder);
+    std::error_code ec;
+    const bool noFolder = problem && !std::filesystem::is_directory(folder, ec);
     LoggedAnalytics analytics(log);
     SilentHaptics haptics;
     const auto settings = [&](ember::Log& l) -> std::unique_ptr<ember::SettingsStore> {
@@ -272,16 +273,16 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
             ++frame;
             const bool lastFrame = o.frames && frame >= *o.frames;
             if (lastFrame && o.screenshot) {
-                if (!WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh))) {
-                    status = Fail("cannot write " + *o.screenshot);
-                }
+                if (const std::string written = WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh)); !written.empty())
+                    status = Fail("--screenshot: " + written);
             }
             glfwSwapBuffers(window);
             if (lastFrame) break;
         }
         if (o.screenshot && !o.frames) {
             // Without --frames the picture is of the frame the window closed on.
-            if (!WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh))) status = Fail("cannot write " + *o.screenshot);
+            if (const std::string written = WritePng(*o.screenshot, render::ReadFramebuffer(fbw, fbh)); !written.empty())
+                status = Fail("--screenshot: " + written);
         }
         host.Settings().Flush();
         // The run as a replay, to watch again or send with a bug report.

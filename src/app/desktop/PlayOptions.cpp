@@ -63,6 +63,7 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::st
             if (std::find(given.begin(), given.end(), own) != given.end())
                 throw std::invalid_argument(std::string(own) + ": not with --replay, which brings its own");
     }
+    r.RefuseTogether("--scene", "--start");
     return o;
 }
 

@@ -6,7 +6,7 @@
 
 namespace emberlane {
 
-// False when the file cannot be written.
-bool WritePng(const std::string& path, const render::Image& image);
+// Empty when written, else a one-line message naming the path.
+std::string WritePng(const std::string& path, const render::Image& image);
 
 } // namespace emberlane

@@ -74,8 +74,9 @@ struct WebOptions {
 WebOptions ParseOptions(int argc, char** argv) {
     WebOptions o;
     OptionReader r(std::vector<std::string>(argv + 1, argv + argc), "the page");
-    while (r.Next()) {
+    for (bool more = true; more;) {
         try {
+            if (!(more = r.Next())) break;
             if (r.Is("--seed")) {
                 o.seed = r.Whole<uint64_t>(0, UINT64_MAX);
                 o.seedGiven = true;

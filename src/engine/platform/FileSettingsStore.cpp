@@ -1,5 +1,7 @@
 #include "engine/platform/FileSettingsStore.hpp"
 
+#include "engine/platform/GuardedFile.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -22,26 +24,8 @@ std::string QuoteKey(std::string_view key) {
     return Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The game keeps a handful of keys; a file far larger than that is not ours.
-constexpr std::size_t kMaxFileBytes = 1u << 20;
-
 // POSIX calls rather than streams: they give the errno for the log line, and
-// fsync needs the descriptor anyway. Reads at most `limit` + 1 bytes, so a file that
-// grows while it is read still cannot exhaust memory.
-std::optional<std::string> ReadAll(int fd, std::string& out, std::size_t limit) {
-    char buffer[4096];
-    while (out.size() <= limit) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return std::nullopt;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ErrnoText(errno);
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-}
-
+// fsync needs the descriptor anyway.
 std::optional<std::string> WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -102,34 +86,15 @@ void FileSettingsStore::Store(std::string_view key, int32_t value) {
 }
 
 void FileSettingsStore::Load() {
-    // Non-blocking, so a pipe in the file's place cannot hold the open up; only a
-    // regular file is read at all (a device could be endless).
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // No file yet is a fresh install, not an error.
-        if (errno != ENOENT) SetAside("it cannot be opened: " + ErrnoText(errno));
-        return;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        SetAside("it is not a regular file");
-        return;
-    }
-    std::string text;
-    const std::optional<std::string> readError =
-        static_cast<std::size_t>(info.st_size) > kMaxFileBytes ? std::nullopt : ReadAll(fd, text, kMaxFileBytes);
-    ::close(fd);
-    if (readError) {
-        SetAside("it cannot be read: " + *readError);
-        return;
-    }
-    if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes || text.size() > kMaxFileBytes) {
-        SetAside("it is larger than 1 MiB");
+    FileRead read = ReadGuardedFile(FileKind::Settings, path_);
+    // No file yet is a fresh install, not an error.
+    if (read.Missing()) return;
+    if (!read.Ok()) {
+        SetAside(read.openError != 0 ? "it cannot be opened: " + read.reason : read.reason);
         return;
     }
     Map loaded;
-    const std::string reason = Parse(text, loaded);
+    const std::string reason = Parse(read.text, loaded);
     if (!reason.empty()) {
         SetAside(reason);
         return;

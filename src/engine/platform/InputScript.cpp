@@ -1,11 +1,11 @@
 #include "engine/platform/InputScript.hpp"
 
+#include "engine/platform/GuardedFile.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace ember {
 namespace {
@@ -204,13 +204,7 @@ std::vector<InputEvent> ParseInputScript(std::string_view text, std::string_view
 }
 
 std::vector<InputEvent> LoadInputScript(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    // A folder opens as an empty stream here; it must not pass for an empty script.
-    std::error_code ec;
-    if (!file || file.bad() || std::filesystem::is_directory(path, ec)) throw InputScriptError(path.string() + ": cannot read the input script");
-    return ParseInputScript(text.str(), path.string());
+    return ParseInputScript(ReadGuardedFileOr<InputScriptError>(FileKind::InputScript, path), path.string());
 }
 
 ScriptedInput::ScriptedInput(std::vector<InputEvent> events) : events_(std::move(events)) {

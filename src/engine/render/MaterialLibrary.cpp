@@ -1,5 +1,7 @@
 #include "engine/render/MaterialLibrary.hpp"
 
+#include "engine/platform/GuardedFile.hpp"
+
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/SceneError.hpp"
 
@@ -7,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace ember {
 
@@ -88,11 +88,7 @@ const Material& MaterialLibrary::Fallback() {
 }
 
 void MaterialLibrary::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the materials file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    LoadText(text.str(), path);
+    LoadText(ReadGuardedFileOr<SceneError>(FileKind::Materials, path), path);
 }
 
 void MaterialLibrary::LoadText(std::string_view text, std::string_view label) {

@@ -1,22 +1,22 @@
 #include "engine/scene/BuildList.hpp"
 
+#include "engine/platform/GuardedFile.hpp"
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/SceneError.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 namespace ember {
 
 BuildList BuildList::Load(const std::string& buildFile) {
-    std::ifstream in(buildFile, std::ios::binary);
-    if (!in) throw SceneError(buildFile + ": cannot open the build list");
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json j = ParseJsonDocument(text.str(), buildFile);
+    return Parse(ReadGuardedFileOr<SceneError>(FileKind::BuildList, buildFile), buildFile);
+}
+
+BuildList BuildList::Parse(const std::string& text, const std::string& buildFile) {
+    const nlohmann::json j = ParseJsonDocument(text, buildFile);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw SceneError(buildFile + ": /scenes: expected a list of scene files");
     std::vector<std::string> scenes;
@@ -29,8 +29,10 @@ BuildList BuildList::Load(const std::string& buildFile) {
         const auto p = std::filesystem::path(rel).lexically_normal();
         if (p.is_absolute() || (!p.empty() && *p.begin() == ".."))
             throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": scene path leaves the asset folder: " + rel);
-        if (!std::filesystem::exists(std::filesystem::path(root) / p))
-            throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": no scene file " + rel);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::path(root) / p, ec))
+            throw SceneError(buildFile + ": /scenes/" + std::to_string(i) + ": no scene file " + rel +
+                             (ec ? " (" + ec.message() + ")" : std::string()));
         scenes.push_back(rel);
     }
     return BuildList(root, std::move(scenes));

@@ -14,6 +14,8 @@ public:
 
     // Throws SceneError naming the file and the entry at fault.
     static BuildList Load(const std::string& buildFile);
+    // The same from the file's text, already read; buildFile names it and anchors the scenes.
+    static BuildList Parse(const std::string& text, const std::string& buildFile);
 
     int Count() const { return static_cast<int>(scenes_.size()); }
     bool Has(int index) const { return index >= 0 && index < Count(); }

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoader.hpp"
 
+#include "engine/platform/GuardedFile.hpp"
+
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/JsonText.hpp"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -686,8 +687,8 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
     const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const FileRead read = ReadGuardedFile(FileKind::Prefab, path);
+    if (read.Missing()) {
         std::vector<std::string> known;
         const std::filesystem::path folder = std::filesystem::path(assetRoot_) / "prefabs";
         std::error_code ec;
@@ -698,23 +699,19 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
         std::sort(known.begin(), known.end()); // a directory lists in no fixed order
         throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")" + DidYouMean(name, known));
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    json j = ParseJsonDocument(text.str(), "prefabs/" + name + ".json");
+    if (!read.Ok()) throw SceneError(where + ": " + FileReadMessage(FileKind::Prefab, path, read));
+    json j = ParseJsonDocument(read.text, "prefabs/" + name + ".json");
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         throw SceneError("prefabs/" + name + ".json: /root: a prefab holds one root object");
     return prefabCache_.emplace(name, std::move(j)).first->second;
 }
 
 LoadedScene SceneLoader::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = ReadGuardedFileOr<SceneError>(FileKind::Scene, path);
     std::string label = path;
     const std::string root = assetRoot_ + "/";
     if (label.rfind(root, 0) == 0) label = label.substr(root.size());
-    return LoadText(ss.str(), label);
+    return LoadText(text, label);
 }
 
 static SceneLook ReadLook(const json& j, const std::string& file) {

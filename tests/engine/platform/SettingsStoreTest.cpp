@@ -1,5 +1,6 @@
 #include "engine/math/Random.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
+#include "engine/platform/GuardedFile.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "support/FolderWatch.hpp"
 #include "support/TextFile.hpp"
@@ -270,6 +271,28 @@ TEST_F(FileSettingsStoreTest, OnlyARegularFileOfSensibleSizeIsRead) {
     store.Flush();
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+}
+
+// The size limit is a boundary, not a guess: a file of exactly the limit is read, one
+// byte more is set aside unread.
+TEST_F(FileSettingsStoreTest, AFileOfExactlyTheLimitLoadsAndOneByteMoreIsSetAside) {
+    const fs::path path = dir_ / "settings.json";
+    const std::string head = "{\"Money\": 5}";
+    const std::size_t limit = FileSizeLimit(FileKind::Settings);
+    for (const std::size_t size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        WriteFile(path, head + std::string(size - head.size(), ' '));
+        MemoryLog log;
+        FileSettingsStore store(path, log);
+        if (size == limit) {
+            EXPECT_EQ(store.Get("Money"), 5);
+            EXPECT_TRUE(log.Lines().empty());
+        } else {
+            EXPECT_TRUE(store.Values().empty());
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_NE(log.Lines()[0].text.find("larger than 1 MiB"), std::string::npos) << log.Lines()[0].text;
+        }
+    }
 }
 
 const std::vector<std::string> kKillKeys{"Current level", "Money", "Next skin", "Opening skin progress", "z"};
