@@ -49,7 +49,7 @@ std::string DefaultAssets() {
 
 namespace {
 
-int RunCommand(std::vector<std::string> args);
+int RunCommand(std::vector<std::string> args, const std::string& program);
 
 } // namespace
 
@@ -61,7 +61,7 @@ int RunCli(int argc, char** argv) {
     // error on a path it was given, memory running out) is one line and status 2, never
     // an abort.
     try {
-        status = RunCommand(std::move(args));
+        status = RunCommand(std::move(args), argc > 0 && argv[0] && *argv[0] ? argv[0] : "emberlane");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), OneLine(e.what()).c_str());
         return 2;
@@ -77,7 +77,7 @@ int RunCli(int argc, char** argv) {
 
 namespace {
 
-int RunCommand(std::vector<std::string> args) {
+int RunCommand(std::vector<std::string> args, const std::string& program) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
@@ -99,7 +99,7 @@ int RunCommand(std::vector<std::string> args) {
         return RunSim(options);
     }
     if (command == "play") return RunPlay(args, DefaultAssets());
-    if (command == "autoplay") return RunAutoplay(args, DefaultAssets(), argc > 0 && argv[0] && *argv[0] ? argv[0] : "emberlane");
+    if (command == "autoplay") return RunAutoplay(args, DefaultAssets(), program);
     const auto has = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
     if (command == "check" && has("--play") && !has("--help") && !has("-h"))
         return RunLevelReport(args, DefaultAssets());

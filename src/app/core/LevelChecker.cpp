@@ -12,6 +12,7 @@
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Button.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -138,7 +139,10 @@ int RunCheck(const std::vector<std::string>& args, const std::string& assets) {
     std::string root = assets;
     bool layout = false;
     try {
-        OptionReader r(args, "emberlane check");
+        // Help wins wherever it stands, also after the level report's own options.
+        const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                          std::find(args.begin(), args.end(), "-h") != args.end();
+        OptionReader r(help ? std::vector<std::string>{"--help"} : args, "emberlane check");
         while (r.Next()) {
             if (r.Is("--help") || r.Is("-h")) {
                 std::puts("emberlane check [--assets DIR] [--layout] [SCENE...]\n"
