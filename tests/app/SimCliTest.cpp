@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using ::testing::HasSubstr;
@@ -51,6 +53,24 @@ TEST(SimCliTest, BadArgumentsAndFilesGiveOneLineAndStatus2) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// Progress the run could not keep is told on standard error with a status of its own,
+// not only logged into the trace.
+TEST(SimCliTest, ProgressThatCannotBeKeptIsStatus3AndOneLine) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "wipe.txt") << "0.1 key N\n"; // the debug wipe saves at once
+    // Another game holds the folder's lock for the whole run.
+    const int lock = ::open((dir / "settings.json.lock").c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const auto r = ember::test::RunProcess(kBin, {"sim", "--start", "0", "--seconds", "0.5", "--data", dir.string(),
+                                                  "--input", (dir / "wipe.txt").string()});
+    ::close(lock);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("emberlane sim: progress not saved: another process is saving to it"));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SimCliTest, HelpExplainsTheOptions) {

@@ -60,7 +60,8 @@ Usage: emberlane sim [options]
   --help             this text
 
 Exit status: 0 when the run completed, 2 for a bad argument, file or scene, or when
-the trace could not be written in full.
+the trace could not be written in full, 3 when the run completed but the progress it
+saved could not be kept (the reason is on standard error).
 )";
 }
 

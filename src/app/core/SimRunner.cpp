@@ -102,9 +102,6 @@ int RunSim(const SimOptions& o) {
         }
         if (o.stopWhenInputEnds && host.ScriptFinished()) break;
     }
-    // A trace that did not reach its file is a failed run, however well the game played.
-    if (traceFile)
-        if (const std::string error = traceFile->Finish(); !error.empty()) return Fail("--trace: " + error);
     if (o.record) {
         const auto replay = host.Recording();
         if (!replay) return Fail("--record: the run is too long to keep as a replay");
@@ -113,6 +110,14 @@ int RunSim(const SimOptions& o) {
     if (stats) {
         if (Trace* trace = host.GetTrace()) trace->Write("stats", stats->Fields());
         else std::printf("{\"kind\":\"stats\",%s}\n", stats->Fields().c_str());
+    }
+    // A trace that did not reach its file is a failed run, however well the game played.
+    if (traceFile)
+        if (const std::string error = traceFile->Finish(); !error.empty()) return Fail("--trace: " + error);
+    // The run played, but what it would have kept is lost: the caller hears it.
+    if (const auto problem = host.Settings().SaveProblem()) {
+        std::fprintf(stderr, "emberlane sim: progress not saved: %s\n", problem->c_str());
+        return 3;
     }
     return 0;
 }

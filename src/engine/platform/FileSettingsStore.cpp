@@ -145,10 +145,7 @@ void FileSettingsStore::Flush() {
     }
     text += '\n';
 
-    const auto fail = [&](std::string_view what, int error) {
-        log_.Error("Settings file " + path_.string() + " not saved: " + std::string(what) + ": "
-                   + ErrnoText(error));
-    };
+    const auto fail = [&](std::string_view what, int error) { NotSaved(std::string(what) + ": " + ErrnoText(error)); };
 
     std::filesystem::path folder = path_.parent_path();
     if (folder.empty()) folder = ".";
@@ -159,7 +156,10 @@ void FileSettingsStore::Flush() {
         return;
     }
 
-    if (!HoldWriterLock()) return;
+    if (!HoldWriterLock()) {
+        if (!saveProblem_) saveProblem_ = lockProblem_;
+        return;
+    }
 
     // In the same folder, so the rename stays within one file system and is atomic;
     // named for this writer, so no other process can write into it or rename it.
@@ -180,8 +180,7 @@ void FileSettingsStore::Flush() {
     if (!writeError && ::fsync(fd) != 0) writeError = "fsync: " + ErrnoText(errno);
     if (::close(fd) != 0 && !writeError) writeError = "close: " + ErrnoText(errno);
     if (writeError) {
-        log_.Error("Settings file " + path_.string() + " not saved: writing " + temp.string() + ": "
-                   + *writeError);
+        NotSaved("writing " + temp.string() + ": " + *writeError);
         ::unlink(temp.c_str());
         return;
     }
@@ -190,6 +189,7 @@ void FileSettingsStore::Flush() {
         ::unlink(temp.c_str());
         return;
     }
+    saveProblem_.reset();
     // The rename itself lives in the folder; sync it so it survives a power cut.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -199,17 +199,67 @@ void FileSettingsStore::Flush() {
     }
 }
 
+void FileSettingsStore::NotSaved(const std::string& why) {
+    log_.Error("Settings file " + path_.string() + " not saved: " + why);
+    saveProblem_ = why;
+}
+
+namespace {
+
+// Read-only is all flock needs, so a lock file another user made (say, root's run in a
+// shared folder) still serves; non-blocking and not through a link, so a FIFO or a
+// link in its place cannot hold the open up or send it elsewhere.
+int OpenLock(const std::filesystem::path& lockPath, std::string& why, int& error) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    error = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        why = ErrnoText(error);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = "it is not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool FileSettingsStore::HoldWriterLock() {
     if (lockFd_ >= 0) return true;
     if (refused_) return false;
     std::filesystem::path lockPath = path_;
     lockPath += ".lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log_.Error("Settings file " + path_.string() + " not saved: cannot create " + lockPath.string() + ": "
-                   + ErrnoText(errno));
+    const auto refuse = [&](const std::string& why) {
+        // Said once: every later save of this store would fail the same way.
+        refused_ = true;
+        lockProblem_ = why;
+        log_.Error("Settings file " + path_.string() + " not saved: " + why
+                   + "; this process keeps its progress in memory only");
         return false;
+    };
+    std::string why;
+    int error = 0;
+    int fd = OpenLock(lockPath, why, error);
+    if (fd < 0 && error != ENOENT) {
+        // The lock file holds nothing; one that cannot be used (a folder, a file no one
+        // may open, a link) is moved aside for a human to look at, and a fresh one made.
+        std::filesystem::path aside;
+        for (int n = 1; n <= 100; ++n) {
+            aside = lockPath;
+            aside += ".unusable-" + std::to_string(n);
+            std::error_code ec;
+            if (std::filesystem::symlink_status(aside, ec).type() == std::filesystem::file_type::not_found) break;
+        }
+        if (::rename(lockPath.c_str(), aside.c_str()) != 0)
+            return refuse("cannot use " + lockPath.string() + " (" + why + ") nor move it aside: " + ErrnoText(errno));
+        log_.Info("Settings lock " + lockPath.string() + " could not be used (" + why + "); moved it to "
+                     + aside.string() + " and made a fresh one");
+        fd = OpenLock(lockPath, why, error);
     }
+    if (fd < 0) return refuse("cannot create " + lockPath.string() + ": " + why);
     // Held until this store goes: one writer per file, so two games on one data folder
     // cannot overwrite each other's progress. The system drops it when a writer dies.
     int locked = -1;
@@ -217,17 +267,11 @@ bool FileSettingsStore::HoldWriterLock() {
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) {
-            refused_ = true;
-            log_.Error("Settings file " + path_.string() + " not saved: another process is saving to it (it holds "
-                       + lockPath.string() + "); this process keeps its progress in memory only");
-        } else {
-            log_.Error("Settings file " + path_.string() + " not saved: cannot lock " + lockPath.string() + ": "
-                       + ErrnoText(error));
-        }
-        return false;
+        if (error == EWOULDBLOCK)
+            return refuse("another process is saving to it (it holds " + lockPath.string() + ")");
+        return refuse("cannot lock " + lockPath.string() + ": " + ErrnoText(error));
     }
     lockFd_ = fd;
     RemoveLeftoverTemporaries();

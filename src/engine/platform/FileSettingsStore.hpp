@@ -7,6 +7,8 @@
 // Only a regular file of at most 1 MiB is read. The first store to save takes a lock
 // on "<name>.lock" for its lifetime; a second writer on the same file (another game on
 // the same data folder) is refused with an error line and keeps its values in memory.
+// A lock file that cannot be used (a folder, a file this user may not open) is moved
+// aside and made afresh.
 
 #include "engine/platform/Log.hpp"
 #include "engine/platform/SettingsStore.hpp"
@@ -28,6 +30,8 @@ public:
     // Failures are logged at error level; the values stay in memory.
     void Flush() override;
 
+    std::optional<std::string> SaveProblem() const override { return saveProblem_; }
+
     const std::filesystem::path& Path() const { return path_; }
     const Map& Values() const { return values_; }
     SettingsStore::Values All() const override { return values_; }
@@ -41,6 +45,7 @@ private:
     void Load();
     void SetAside(const std::string& reason);
     bool HoldWriterLock();
+    void NotSaved(const std::string& why);
     void RemoveLeftoverTemporaries();
 
     std::filesystem::path path_;
@@ -48,6 +53,8 @@ private:
     Map values_;
     int lockFd_ = -1;
     bool refused_ = false;
+    std::optional<std::string> lockProblem_;
+    std::optional<std::string> saveProblem_;
     unsigned tempCounter_ = 0;
 };
 

@@ -82,17 +82,12 @@ std::string OutputFile::Finish() {
     if (finished_) return {};
     finished_ = true;
     if (stream_ == stdout) return FinishStandardOutput();
-    bool ok = !stream_ || std::fflush(stream_) == 0;
-    ok = ok && (!stream_ || !std::ferror(stream_));
-    if (stream_) {
-        if (std::fclose(stream_) != 0) ok = false;
-        stream_ = nullptr;
-    } else if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // Flushed, not closed: a writer that still holds the stream (a trace being torn
+    // down) may flush it again; the destructor closes it.
+    const bool flushed = !stream_ || std::fflush(stream_) == 0;
+    const bool clean = !stream_ || !std::ferror(stream_);
     if (firstError_ != 0) return Problem(path_, std::strerror(firstError_));
-    return ok ? std::string() : Problem(path_, "the write failed");
+    return flushed && clean ? std::string() : Problem(path_, "the write failed");
 }
 
 OutputFile::~OutputFile() {

@@ -2,7 +2,7 @@
 // The one way the game and its tools write an output file (a trace, an input script,
 // a screenshot). "-" is standard output. The open does not block: a FIFO that no
 // process reads is refused at once instead of hanging the run, and so are folders and
-// block devices. Every write is checked, and Finish flushes and closes and says whether
+// block devices. Every write is checked, and Finish flushes and says whether
 // every byte arrived, so a full disk or /dev/full is a failure, never a silent success.
 #include <cstdio>
 #include <memory>
@@ -22,7 +22,7 @@ public:
     // A stream for code that writes with stdio; its failures are seen by Finish.
     std::FILE* Stream() const { return stream_; }
     void Write(std::string_view bytes);
-    // Flushes and closes: empty when everything was written, else a one-line message
+    // Flushes: empty when everything was written, else a one-line message
     // naming the path ("cannot write t.jsonl (No space left on device)").
     std::string Finish();
     const std::string& Path() const { return path_; }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ember {
@@ -29,6 +30,9 @@ public:
     // Removes every key, not only the game's own.
     void DeleteAll();
     virtual void Flush() = 0;
+    // Why the values are not being kept, as of the last Flush: empty when it kept them
+    // (or there was none yet). What the player or the caller is told.
+    virtual std::optional<std::string> SaveProblem() const { return std::nullopt; }
 
     using Values = std::map<std::string, int32_t, std::less<>>;
     // Every key and its value, as the game would read them now (a replay starts from these).

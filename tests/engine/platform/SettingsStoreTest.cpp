@@ -429,6 +429,58 @@ TEST_F(FileSettingsStoreTest, ASecondWriterIsRefusedClearly) {
     EXPECT_EQ(ReadText(path), "{\n  \"Money\": 3\n}\n") << "the stored format is unchanged";
 }
 
+// A lock file this process cannot open for writing (left by root's run in a shared
+// folder), one it cannot open at all, or a folder in its place does not stop saving:
+// the lock needs only read access, and an unusable one is moved aside and made afresh.
+TEST_F(FileSettingsStoreTest, ALockFileThatCannotBeUsedDoesNotBlockSaving) {
+    const fs::path path = dir_ / "settings.json";
+    const fs::path lock = dir_ / "settings.json.lock";
+    fs::permissions(dir_, fs::perms::all);
+    const std::vector<std::pair<std::string, std::function<void()>>> cases{
+        {"another user's lock", [&] { WriteFile(lock, ""); fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); }},
+        {"a lock no one may open", [&] { WriteFile(lock, ""); fs::permissions(lock, fs::perms::none); }},
+        {"a folder", [&] { fs::create_directories(lock / "inside"); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::error_code ec;
+        fs::remove_all(lock, ec);
+        fs::remove(path, ec);
+        make();
+        const Outcome outcome = InChild([&] {
+            // The file belongs to root; the game runs as someone else.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+            MemoryLog log;
+            FileSettingsStore store(path, log);
+            store.Set("Money", 7);
+            store.Flush();
+            for (const auto& line : log.Lines())
+                if (line.level == LogLevel::Error) return false;
+            return !store.SaveProblem() && FileSettingsStore(path, log).Get("Money") == 7;
+        });
+        EXPECT_EQ(outcome, Outcome::Completed) << (outcome == Outcome::Hung ? "hung" : "not saved");
+    }
+}
+
+// A store that cannot save says why, once, and the reason stays readable until a
+// save succeeds: what `emberlane sim` reports on standard error.
+TEST_F(FileSettingsStoreTest, AStoreThatCannotSaveSaysWhyUntilItSaves) {
+    const fs::path path = dir_ / "settings.json";
+    MemoryLog log;
+    FileSettingsStore first(path, log);
+    FileSettingsStore second(path, log);
+    EXPECT_FALSE(second.SaveProblem());
+    first.Flush();
+    second.Set("Money", 2);
+    second.Flush();
+    second.Flush();
+    ASSERT_TRUE(second.SaveProblem());
+    EXPECT_NE(second.SaveProblem()->find("another process is saving to it"), std::string::npos);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_FALSE(first.SaveProblem());
+}
+
 // Temporaries are named per writer, and one left by a writer that died is cleared by
 // the next one to save.
 TEST_F(FileSettingsStoreTest, LeftoverTemporariesAreClearedByTheNextWriter) {
