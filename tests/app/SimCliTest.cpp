@@ -73,6 +73,34 @@ TEST(SimCliTest, ProgressThatCannotBeKeptIsStatus3AndOneLine) {
     std::filesystem::remove_all(dir);
 }
 
+// What `check` flags, the game survives: the scene runs, and the log says what is missing.
+TEST(SimCliTest, ScenesThatCheckFlagsRunWithoutCrashing) {
+    const auto dir = ember::test::TempDir();
+    const struct {
+        const char* name;
+        const char* scene;
+        const char* logged;
+    } cases[] = {
+        {"transition.json",
+         R"({"objects":[{"name":"Flow","components":[{"type":"SceneTransition","_isTransferScene":true}]}]})",
+         "the scene has no VariablesSaver"},
+        {"level_transition.json", R"({"objects":[{"name":"Flow","components":[{"type":"SceneTransition"}]}]})",
+         "the scene has no VariablesSaver"},
+        {"transfer.json", R"({"objects":[{"name":"T","components":[{"type":"TransferScene1"}]}]})",
+         "_sceneTransition names no SceneTransition"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / c.name) << c.scene;
+        const auto check = ember::test::RunProcess(kBin, {"check", (dir / c.name).string()});
+        EXPECT_EQ(check.status, 2) << c.name << ": check flags it";
+        const auto r = ember::test::RunProcess(kBin, {"sim", "--scene", (dir / c.name).string(), "--seconds", "1",
+                                                      "--trace", "-"});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.logged)) << c.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SimCliTest, HelpExplainsTheOptions) {
     const auto r = ember::test::RunProcess(kBin, {"sim", "--help"});
     EXPECT_EQ(r.status, 0);

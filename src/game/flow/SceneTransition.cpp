@@ -32,15 +32,17 @@ void SceneTransition::VisitOperations(ember::OperationVisitor& v) {
 
 void SceneTransition::Start() {
     _saver = VariablesSaver::Instance();
-    _currentLevel = _saver->GetCurrentLevel();
+    // `check` names the missing saver; the game plays on from the first level, unsaved.
+    if (!_saver) ember::GameLog().Error("SceneTransition: the scene has no VariablesSaver; playing from level 1, unsaved");
+    _currentLevel = _saver ? _saver->GetCurrentLevel() : 1;
     ember::GameLog().Info("Current level from SceneTransition: " + std::to_string(_currentLevel));
-    if (!_isTransferScene) _levelText->SetText("LEVEL " + std::to_string(_currentLevel));
+    if (!_isTransferScene && _levelText) _levelText->SetText("LEVEL " + std::to_string(_currentLevel));
 }
 
-int32_t SceneTransition::GetPreviousLevel() { return _saver->GetPreviousLevel(); }
+int32_t SceneTransition::GetPreviousLevel() { return _saver ? _saver->GetPreviousLevel() : 0; }
 
 void SceneTransition::TransferToNextlevel() {
-    _saver->ChangeLevel(_currentLevel + 1, ember::Engine::Current().ActiveScene().BuildIndex());
+    if (_saver) _saver->ChangeLevel(_currentLevel + 1, ember::Engine::Current().ActiveScene().BuildIndex());
     (void)StartRoutine(WaitingBeforeTransfer(0));
 }
 

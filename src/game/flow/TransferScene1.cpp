@@ -48,7 +48,14 @@ int32_t TransferScene1::LastLevel(const ember::BuildList& builds) const {
     return builds.Count() > 1 ? builds.Count() - 1 : 1;
 }
 
-void TransferScene1::Start() { (void)StartRoutine(StartDelay()); }
+void TransferScene1::Start() {
+    // `check` names the missing reference; without it there is no level to move on to.
+    if (!_sceneTransition) {
+        ember::GameLog().Error("TransferScene1: _sceneTransition names no SceneTransition; staying in this scene");
+        return;
+    }
+    (void)StartRoutine(StartDelay());
+}
 
 namespace {
 // How long the transfer scene stands before it loads the level. Not a scene setting:
