@@ -4,6 +4,7 @@
 #include "engine/platform/Input.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace emberlane {
@@ -12,10 +13,39 @@ namespace {
 
 ember::SettingsStore& Store() { return ember::Engine::Current().Settings(); }
 
-// An absent key gives the default, which is not written back.
+// What the game can use of each key: a stored value outside it (a hand-edited or
+// damaged store, or one a later step would overflow) is treated like a corrupt value.
+struct Range {
+    int32_t min, max;
+};
+constexpr int32_t kMaxLevel = 1'000'000;
+constexpr int32_t kMaxSkin = 1'000;
+constexpr int32_t kMaxMoney = 1'000'000'000;
+
+Range RangeOf(std::string_view key) {
+    if (key == VariablesSaver::MoneyVariable) return {0, kMaxMoney};
+    if (key == VariablesSaver::CurrentLevelVariable) return {1, kMaxLevel};
+    if (key == VariablesSaver::PreviousLevelVariable) return {-1, kMaxLevel};
+    if (key == VariablesSaver::OpeningSkinProgressVariable) return {0, 100};
+    if (key == VariablesSaver::NextSkinVariable) return {-1, kMaxSkin};
+    return {0, kMaxSkin}; // the current and the opening skin index
+}
+
+void WriteAndFlush(std::string_view key, int32_t value);
+
+// An absent key gives the default, which is not written back. A value out of range is
+// reported and replaced by the default in the store, so it is reported once.
 int32_t Read(std::string_view key, int32_t fallback) {
     ember::SettingsStore& s = Store();
-    return s.Has(key) ? s.Get(key) : fallback;
+    if (!s.Has(key)) return fallback;
+    const int32_t value = s.Get(key);
+    const Range range = RangeOf(key);
+    if (value >= range.min && value <= range.max) return value;
+    ember::GameLog().Error("Stored \"" + std::string(key) + "\" is " + std::to_string(value) + ", outside " +
+                           std::to_string(range.min) + " to " + std::to_string(range.max) + "; using " +
+                           std::to_string(fallback) + " instead");
+    WriteAndFlush(key, fallback);
+    return fallback;
 }
 
 void WriteAndFlush(std::string_view key, int32_t value) {
@@ -76,7 +106,9 @@ void VariablesSaver::SaveOpeningSkinProgress() {
 void VariablesSaver::SaveNextSkinIndex() { WriteAndFlush(NextSkinVariable, _nextSkin); }
 
 void VariablesSaver::AddMoney(int32_t value) {
-    _currentMoney += value;
+    // Saturates at the stored range's end rather than wrap to a debt.
+    const int64_t sum = int64_t{_currentMoney} + value;
+    _currentMoney = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxMoney));
     SaveMoney();
 }
 void VariablesSaver::SetMoney(int32_t value) {

@@ -211,3 +211,43 @@ TEST_F(VariablesSaverTest, TheNextScenesSaverReloadsFromTheStore) {
 }
 
 } // namespace
+
+namespace {
+
+// A stored value the game cannot use (one a later step would overflow, a negative level)
+// is reported once and replaced by the default, as a corrupt value is.
+TEST_F(VariablesSaverTest, StoredValuesOutOfRangeAreReportedOnceAndReplacedByTheDefault) {
+    const struct {
+        const char* key;
+        int32_t stored;
+        int32_t fallback;
+    } cases[] = {
+        {"Current level", 2147483647, 1},  {"Current level", -3, 1},        {"Current level", 0, 1},
+        {"Previous level", -2, -1},        {"Money", -5, 0},                {"Money", 2147483647, 0},
+        {"Opening skin progress", 2147483647, 0}, {"Opening skin progress", 101, 0},
+        {"Current skin index", -1, 0},     {"Opening skin index", 99999, 1}, {"Next skin", -7, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        TestEngine engine;
+        engine.settings.Set(c.key, c.stored);
+        engine.LoadScene(kOneSaver);
+        EXPECT_EQ(engine.settings.Get(c.key), c.fallback) << "replaced in the store";
+        EXPECT_EQ(engine.log.Count(ember::LogLevel::Error), 1u);
+        engine.LoadScene(kOneSaver);
+        EXPECT_EQ(engine.log.Count(ember::LogLevel::Error), 1u) << "reported once";
+        const Copy copy = engine.Find<VariablesSaver>("Saver").MemoryCopy();
+        const int32_t fields[] = {copy.money, copy.currentLevel, copy.previousLevel, copy.currentSkinIndex,
+                                  copy.openingSkinIndex, copy.openingSkinProgress, copy.nextSkin};
+        EXPECT_THAT(fields, ::testing::Contains(c.fallback));
+    }
+}
+
+TEST_F(VariablesSaverTest, MoneyStopsAtTheTopOfItsRangeInsteadOfWrapping) {
+    t.settings.Set("Money", 999'999'990);
+    t.LoadScene(kOneSaver);
+    Saver().AddMoney(100);
+    EXPECT_EQ(t.settings.Get("Money"), 1'000'000'000);
+}
+
+} // namespace
