@@ -72,6 +72,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::HierarchyActiveChanged(bool nowActive) {
+    Scene::Walking walking(*scene_);
     wasActiveInHierarchy_ = nowActive;
     // Index loop: an Awake may add components to this very object.
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -92,6 +93,10 @@ void GameObject::HierarchyActiveChanged(bool nowActive) {
 }
 
 void GameObject::Kill() {
+    // An OnDestroy that destroys its own object (or an ancestor) finds it dying already.
+    if (dying_) return;
+    dying_ = true;
+    Scene::Walking walking(*scene_);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (!c.IsAlive()) continue;

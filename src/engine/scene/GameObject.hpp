@@ -89,6 +89,7 @@ private:
     bool wasActiveInHierarchy_ = false;
     bool keepAcrossLoads_ = false;
     bool destroyPending_ = false;
+    bool dying_ = false;   // Kill has begun
     bool adopted_ = false; // belongs to the scene's object list and has been woken
     enum class Activity : uint8_t { Unknown, Active, Inactive };
     // Invariant: a known object has a known parent (or none), so forgetting can stop

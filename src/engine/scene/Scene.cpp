@@ -6,12 +6,14 @@
 namespace ember {
 
 Scene::~Scene() {
+    ++walking_; // nothing is freed under the walk; everything goes below
     for (auto& o : objects_)
         if (o->IsAlive()) o->Kill();
     objects_.clear();
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    Walking walking(*this);
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *obj;
     if (parent) ref.GetTransform().SetParent(parent, false);
@@ -23,6 +25,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Adopt(std::vector<std::unique_ptr<GameObject>> staged) {
+    Walking walking(*this);
     std::vector<GameObject*> order;
     for (auto& o : staged) {
         o->scene_ = this;
@@ -39,6 +42,7 @@ void Scene::Adopt(std::vector<std::unique_ptr<GameObject>> staged) {
 
 void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string name, int buildIndex,
                     SceneLook look) {
+    Walking walking(*this);
     // Children of kept roots stay with them; everything else goes now.
     std::vector<GameObject*> doomed;
     for (auto& o : objects_) {
@@ -62,7 +66,9 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
             std::erase(p->children_, &o->GetTransform());
         }
     }
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    // Freed now unless this load runs inside another walk, whose end frees them.
+    if (walking_ == 1) Sweep();
+    else sweepPending_ = true;
     // Under an inactive parent it was asleep; at the root it is active if it is itself.
     for (const Ref<GameObject>& o : orphans)
         if (o && o->adopted_) NotifyActivation(*o);
@@ -91,16 +97,23 @@ void Scene::DestroyTree(GameObject& object) {
 }
 
 void Scene::DestroyNow(GameObject& object) {
+    Walking walking(*this);
     DestroyTree(object);
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    sweepPending_ = true;
 }
 
 void Scene::FlushDestroyed() {
     if (pendingDestroy_.empty()) return;
+    Walking walking(*this);
     auto pending = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (auto& r : pending)
         if (GameObject* o = r.Get()) DestroyTree(*o);
+    sweepPending_ = true;
+}
+
+void Scene::Sweep() {
+    sweepPending_ = false;
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
 }
 
@@ -118,6 +131,7 @@ std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
 }
 
 void Scene::NotifyActivation(GameObject& root) {
+    Walking walking(*this);
     const bool now = root.ActiveInHierarchy();
     if (now != root.wasActiveInHierarchy_) root.HierarchyActiveChanged(now);
     const std::size_t base = PushChildren(root);
@@ -162,6 +176,7 @@ void Scene::TrackTree(GameObject& root) {
 // The three passes walk only their lists; the lists hold exactly the components a walk
 // over every active object would call, in the same order (see FrameList).
 void Scene::RunStarts() {
+    Walking walking(*this);
     starts_.Walk(LastOrder(), [this](Component& c) {
         if (!c.IsAlive() || !c.enabled_ || c.started_) return;
         c.started_ = true;
@@ -173,6 +188,7 @@ void Scene::RunStarts() {
 // A listed component is alive and enabled on an active object (Track takes it out the
 // moment it is not); it may still wait for its Start.
 void Scene::RunUpdates() {
+    Walking walking(*this);
     updates_.Walk(LastOrder(), [](Component& c) {
         assert(c.IsAlive() && c.enabled_);
         if (c.started_) c.Update();
@@ -180,6 +196,7 @@ void Scene::RunUpdates() {
 }
 
 void Scene::RunLateUpdates() {
+    Walking walking(*this);
     lates_.Walk(LastOrder(), [](Component& c) {
         assert(c.IsAlive() && c.enabled_);
         if (c.started_) c.LateUpdate();

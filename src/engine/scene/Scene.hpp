@@ -38,7 +38,10 @@ public:
 
     // Deferred: the object and its children go at the end of the frame.
     void Destroy(GameObject& object);
-    // Immediate, for scene replacement and tests.
+    // Immediate, for scene replacement and tests: the object's and its children's
+    // OnDestroy run now. Called from a handler the scene is running (an OnDisable, an
+    // OnDestroy, a frame pass), the memory is freed only once that handler's walk has
+    // ended, so no walk reads an object that is gone.
     void DestroyNow(GameObject& object);
 
     // By path from the root ("Track/Lane1"); the first match.
@@ -98,6 +101,21 @@ private:
     friend class GameObject;
     friend class Component;
     void DestroyTree(GameObject& object);
+    // Held while the scene walks objects or runs their handlers; the last one to go
+    // frees the objects destroyed meanwhile.
+    class Walking {
+    public:
+        explicit Walking(Scene& scene) : scene_(scene) { ++scene_.walking_; }
+        ~Walking() {
+            if (--scene_.walking_ == 0 && scene_.sweepPending_) scene_.Sweep();
+        }
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+
+    private:
+        Scene& scene_;
+    };
+    void Sweep(); // frees the objects destroyed so far
     void Wake(GameObject& object); // Awake + OnEnable of an object now active
     void TakeIn(GameObject& object); // gives it its order and lists its components
     void Join(Component& c);         // a component now belongs to an adopted object
@@ -118,6 +136,8 @@ private:
     FrameList lates_{4};
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Transform*> childStack_;
+    int walking_ = 0;
+    bool sweepPending_ = false;
     std::string name_;
     int buildIndex_ = -1;
     SceneLook look_;

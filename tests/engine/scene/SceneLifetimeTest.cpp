@@ -115,3 +115,81 @@ TEST(SceneLifetimeTest, AKeptChildOfAParentThatGoesStaysAtTheRootWhereItStood) {
 }
 
 } // namespace
+
+namespace {
+
+// Destroys an object at once from a teardown handler: the handler the engine is in the
+// middle of running when the object would be freed.
+class Destroyer final : public ember::Component {
+    EMBER_COMPONENT(Destroyer)
+public:
+    enum class When { OnDisable, OnDestroy };
+    When when = When::OnDisable;
+    GameObject* target = nullptr;
+    int* calls = nullptr;
+
+protected:
+    void OnDisable() override {
+        if (when == When::OnDisable) Fire();
+    }
+    void OnDestroy() override {
+        if (when == When::OnDestroy) Fire();
+    }
+
+private:
+    void Fire() {
+        ++*calls;
+        if (GameObject* t = target) {
+            target = nullptr;
+            ember::Engine::Current().ActiveScene().DestroyNow(*t);
+        }
+    }
+};
+
+// Under the address sanitizer each of these read freed memory before the scene held
+// back freeing until its walk ended.
+TEST(SceneLifetimeTest, DestroyNowFromATeardownHandlerIsSafe) {
+    enum class Target { Self, Parent, Sibling };
+    const struct {
+        const char* what;
+        Destroyer::When when;
+        Target target;
+        bool byLoad; // torn down by a scene load rather than by SetActive(false) / DestroyNow
+    } cases[] = {
+        {"OnDisable destroys its own object", Destroyer::When::OnDisable, Target::Self, false},
+        {"OnDisable destroys its parent", Destroyer::When::OnDisable, Target::Parent, false},
+        {"OnDestroy destroys its own object", Destroyer::When::OnDestroy, Target::Self, false},
+        {"OnDestroy in a load destroys a sibling being destroyed", Destroyer::When::OnDestroy, Target::Sibling, true},
+        {"OnDestroy in a load destroys its parent", Destroyer::When::OnDestroy, Target::Parent, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine t;
+        GameObject& parent = t.Scene().CreateObject("Parent");
+        GameObject& child = t.Scene().CreateObject("Child", &parent.GetTransform());
+        GameObject& sibling = t.Scene().CreateObject("Sibling", &parent.GetTransform());
+        auto& d = child.AddComponent<Destroyer>();
+        int calls = 0;
+        d.calls = &calls;
+        d.when = c.when;
+        d.target = c.target == Target::Self ? &child : c.target == Target::Parent ? &parent : &sibling;
+        t.Frames(1);
+        if (c.byLoad) {
+            ASSERT_TRUE(ember::Engine::Current().LoadSceneFile(WriteScene(R"({"name": "Next", "objects": [ {"name": "Fresh"} ]})")));
+            t.Frames(2);
+            EXPECT_NE(t.Scene().Find("Fresh"), nullptr);
+        } else if (c.when == Destroyer::When::OnDisable) {
+            child.SetActive(false);
+        } else {
+            t.Scene().DestroyNow(child);
+        }
+        t.Frames(2);
+        EXPECT_EQ(calls, 1) << "the handler ran once, not again for the destruction it asked for";
+        EXPECT_EQ(t.Scene().Find("Parent/Child"), nullptr);
+        if (c.target == Target::Parent) {
+            EXPECT_EQ(t.Scene().Find("Parent"), nullptr);
+        }
+    }
+}
+
+} // namespace
