@@ -166,3 +166,42 @@ TEST(LevelCheckerTest, ListsEveryProblemOfAFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LevelCheckerTest, ASceneNameThatIsNotTextIsAProblem) {
+    EXPECT_THAT(Check(R"({"name": 5, "objects": []})"), ElementsAre(EndsWith("/name: expected the scene's name as text, got 5")));
+}
+
+// One broken prefab is one problem, however many scenes use it: said once, with them.
+TEST(LevelCheckerTest, ABrokenPrefabUsedBySeveralScenesIsReportedOnceWithItsScenes) {
+    const auto dir = ember::test::TempDir();
+    std::filesystem::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs" / "broken.json") << R"({"root": {"name": "B", "components": [{"type": "Nope"}]}})";
+    std::vector<std::string> files;
+    for (int i = 1; i <= 6; ++i) {
+        files.push_back((dir / ("s" + std::to_string(i) + ".json")).string());
+        std::ofstream(files.back()) << R"({"objects": [{"prefab": "broken"}]})";
+    }
+    const auto problems = emberlane::CheckScenes(dir.string(), files);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], HasSubstr("prefabs/broken.json: /root/components/0/type"));
+    for (const std::string& f : files) EXPECT_THAT(problems[0], HasSubstr(f));
+    std::filesystem::remove_all(dir);
+}
+
+// The level report on an empty build list fails as the scene check does.
+TEST(LevelCheckerTest, TheLevelReportOfAnEmptyBuildListIsStatus2) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "build.json") << R"({"scenes": []})";
+    for (const bool play : {false, true}) {
+        std::vector<std::string> args{"check", "--assets", dir.string()};
+        if (play) args.push_back("--play");
+        const auto r = ember::test::RunProcess(EMBERLANE_BIN, args);
+        EXPECT_EQ(r.status, 2) << (play ? "check --play" : "check");
+        EXPECT_THAT(r.err, HasSubstr("build.json: no"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -130,6 +130,11 @@ int RunLevelReport(const std::vector<std::string>& args, const std::string& asse
         std::fprintf(stderr, "emberlane check: %s\n", e.what());
         return 2;
     }
+    // No level to play is no report to pass, as `check` says of an empty build list.
+    if (rows.empty()) {
+        std::fprintf(stderr, "emberlane check: %s/build.json: no levels to play\n", root.c_str());
+        return 2;
+    }
     std::fputs(FormatLevelReport(rows, markdown).c_str(), stdout);
     int failing = 0;
     for (const auto& r : rows) {

@@ -50,6 +50,7 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
         for (int i = 0; i < build.Count(); ++i) targets.push_back(build.PathOf(i));
     }
     if (targets.empty()) problems.push_back(assets + "/build.json: no scenes to check");
+    std::vector<std::pair<std::string, std::vector<std::string>>> prefabProblems; // in the order found
     for (const std::string& file : targets) {
         ember::SceneLoader loader(session->Engine().ActiveScene(), assets);
         try {
@@ -67,8 +68,29 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
             for (std::string& p : CheckSceneNeeds(file, loaded.objects, session->Engine().GetBuildList()))
                 problems.push_back(std::move(p));
         } catch (const ember::SceneError& e) {
-            for (const std::string& p : e.Problems()) problems.push_back(p);
+            for (const std::string& p : e.Problems()) {
+                // A problem in a prefab is the prefab's: said once, with the scenes using it.
+                if (p.rfind("prefabs/", 0) != 0) {
+                    problems.push_back(p);
+                    continue;
+                }
+                auto shared = std::find_if(prefabProblems.begin(), prefabProblems.end(),
+                                           [&](const auto& entry) { return entry.first == p; });
+                if (shared == prefabProblems.end()) {
+                    prefabProblems.emplace_back(p, std::vector<std::string>{});
+                    shared = prefabProblems.end() - 1;
+                    problems.push_back(p);
+                }
+                if (std::find(shared->second.begin(), shared->second.end(), file) == shared->second.end())
+                    shared->second.push_back(file);
+            }
         }
+    }
+    for (const auto& [problem, users] : prefabProblems) {
+        if (users.size() < 2) continue;
+        std::string list;
+        for (const std::string& u : users) list += (list.empty() ? "" : ", ") + u;
+        *std::find(problems.begin(), problems.end(), problem) += " (used by " + list + ")";
     }
     return problems;
 }

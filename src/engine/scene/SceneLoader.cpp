@@ -786,6 +786,8 @@ LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) 
     Impl impl{*this, file, {}, {}, {}, {}, 0};
     LoadedScene out;
     out.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : file;
+    if (j.contains("name") && !j["name"].is_string())
+        impl.Attempt([&] { throw SceneError(file + ": /name: expected the scene's name as text, got " + Describe(j["name"])); });
     if (j.contains("look")) impl.Attempt([&] { out.look = ReadLook(j["look"], file); });
     const json& objs = j["objects"];
     for (std::size_t i = 0; i < objs.size(); ++i)
