@@ -265,6 +265,10 @@ std::vector<Row> AllRows() {
     std::vector<Row> rows = InputRows();
     for (auto* more : {&OutputRows, &NumberRows})
         for (Row& r : more()) rows.push_back(std::move(r));
+#ifndef EMBERLANE_HAS_WINDOW
+    // A build without a window refuses `play` before it reads any option.
+    std::erase_if(rows, [](const Row& r) { return r.args[0] == "play"; });
+#endif
     return rows;
 }
 
@@ -309,7 +313,11 @@ TEST(CommandLineStandardOutput, AFullStandardOutputIsStatus2AndOneLine) {
 // The table is what the closing line says it is: every command is in it.
 TEST(CommandLineTableSize, CoversEveryCommand) {
     const std::vector<Row> rows = AllRows();
+#ifdef EMBERLANE_HAS_WINDOW
     for (const char* command : {"sim", "play", "check", "autoplay"})
+#else
+    for (const char* command : {"sim", "check", "autoplay"})
+#endif
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.args[0] == command; })) << command;
     EXPECT_GE(rows.size(), 200u);
 }
