@@ -124,6 +124,7 @@ std::vector<Row> InputRows() {
         {"sim_input", {"sim", "--scene", kTiny, "--seconds", "0.1", "--input"}, {}, "@oddscript", 0},
         {"check_file", {"check"}, {}, "@oddscene", 0},
         {"autoplay_scene", {"autoplay", "--seconds", "1", "--scene"}, {}, "@oddscene", 1},
+        {"sim_replay", {"sim", "--replay"}, {}, "", 0},
         {"play_input", {"play", "--input"}, {}, "", 0},
     };
     for (const Input& in : inputs) {
@@ -203,6 +204,16 @@ std::vector<Row> OutputRows() {
         {"autoplay_trace", {"autoplay", "--scene", kTiny, "--seconds", "1", "--trace"}, "--trace: cannot write", 1},
         {"autoplay_script", {"autoplay", "--scene", kTiny, "--seconds", "1", "--script"}, "--script: cannot write", 1},
     };
+    // A replay is written whole at the end through a temporary file and a rename.
+    for (const PathKind& k : std::vector<PathKind>{{"new", ""}, {"null", "not a regular file"}, {"full", "not a regular file"},
+                                                  {"fifo", "not a regular file"}, {"folder", "not a regular file"},
+                                                  {"nodir", "No such file"}, {"closedfile", "Permission denied", true}}) {
+        Row r{std::string("sim_record_") + k.key, {"sim", "--scene", kTiny, "--seconds", "0.2", "--record"}, 2,
+              k.says, k.asNobody};
+        r.args.push_back(std::string("@") + k.key);
+        if (!*k.says) r.status = 0;
+        rows.push_back(r);
+    }
     for (const auto& [name, before, prefix, okStatus] : outputs)
         for (const PathKind& k : kinds) {
             Row r{name + "_" + k.key, before, 2, *k.says ? prefix + " @" + k.key + " (" + k.says : "", k.asNobody};

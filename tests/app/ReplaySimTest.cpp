@@ -97,7 +97,7 @@ TEST(ReplaySimTest, AReplayOfAnotherBuildOrOtherContentIsRefusedWithOneLine) {
     } cases[] = {
         {{"sim", "--assets", assets, "--replay", otherBuild}, "recorded on build 0123456789ab, this is build"},
         {{"sim", "--assets", assets, "--replay", (dir / "damaged.emberreplay").string()}, "damaged"},
-        {{"sim", "--assets", assets, "--replay", (dir / "none.emberreplay").string()}, "cannot read the replay"},
+        {{"sim", "--assets", assets, "--replay", (dir / "none.emberreplay").string()}, "none.emberreplay: cannot open the replay"},
         {{"sim", "--replay", good, "--seed", "4"}, "--seed: not with --replay"},
         {{"sim", "--replay", good, "--input", "x.txt"}, "--input: not with --replay"},
     };

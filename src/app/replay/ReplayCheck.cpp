@@ -1,6 +1,7 @@
 #include "app/replay/ReplayCheck.hpp"
 
 #include "app/replay/ByteCoding.hpp"
+#include "engine/platform/GuardedFile.hpp"
 #include "engine/scene/BuildList.hpp"
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/SceneError.hpp"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace emberlane {
 
@@ -88,11 +87,9 @@ void HashJson(const nlohmann::json& j, uint64_t& h) {
 }
 
 uint32_t HashFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) return 0; // unreadable: differs from any readable file's hash in practice
-    const std::string bytes = text.str();
+    const ember::FileRead read = ember::ReadGuardedFile(ember::FileKind::Scene, path);
+    if (!read.Ok()) return 0; // unreadable: differs from any readable file's hash in practice
+    const std::string& bytes = read.text;
     uint64_t h = 0xcbf29ce484222325ULL;
     try {
         HashJson(ember::ParseJsonDocument(bytes, path.string()), h);

@@ -1,10 +1,12 @@
 #include "app/replay/ReplayFile.hpp"
 
 #include "app/replay/ReplayCheck.hpp"
+#include "engine/platform/GuardedFile.hpp"
+#include "engine/platform/OutputFile.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <system_error>
 
 namespace emberlane {
 
@@ -44,20 +46,21 @@ Replay LoadReplayText(std::string_view text, const std::string& label, const std
 }
 
 Replay LoadReplayFile(const std::string& path, const std::string& assets) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) throw ReplayError(path + ": cannot read the replay");
-    return LoadReplayText(text.str(), path, assets);
+    return LoadReplayText(ember::ReadGuardedFileOr<ReplayError>(ember::FileKind::Replay, path), path, assets);
 }
 
 std::optional<std::string> SaveReplayFile(const std::string& path, const Replay& replay) {
+    // The file is replaced by a rename: whatever stands under the name must be a plain
+    // file, not a device or a pipe a rename would swap out (or a folder).
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::none)
+        return "cannot write " + path + " (it is not a regular file)";
     const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << ReplayToText(replay) << '\n';
-        out.flush();
-        if (!out) return "cannot write " + path;
+    if (const std::string error = ember::WriteOutputFile(temp, ReplayToText(replay) + "\n"); !error.empty()) {
+        std::remove(temp.c_str());
+        return error;
     }
     // In place only once complete, so a crash never leaves half a replay under the name.
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
