@@ -27,6 +27,7 @@
   const kMaxLines = 4000; // a long session keeps only its latest trace lines
 
   const pause = document.getElementById("pause");
+  const notice = document.getElementById("notice");
   const state = { ready: false, paused: false, seed: null, lane: null, fire: null, frame: 0, time: 0, scene: null,
                   sceneFrame: 0, messages: [], errors: [], vibrations: [], replayDone: false, watching,
                   finishing: false, sharedLink: null, note: null };
@@ -279,6 +280,15 @@
         state.paused = false;
         state.resumedAt = performance.now();
         pause.classList.add("gone");
+      } else if (kind === "storage") {
+        // Progress the browser refuses to keep: the player is told, and the console once.
+        state.storageProblem = text || null;
+        notice.textContent = text;
+        notice.classList.toggle("gone", !text);
+        if (text && !state.storageWarned) {
+          state.storageWarned = true;
+          console.warn(text);
+        }
       } else if (kind === "replay-done") {
         state.replayDone = true;
         if (watching) showNote("End of the replay");

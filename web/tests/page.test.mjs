@@ -27,7 +27,71 @@ async function laneAfter(g, act) {
   return { from: before === null ? 1 : before, to: after };
 }
 
+// Taps the first button a player sees whose operation or path matches.
+async function tapButton(g, pattern, what) {
+  await waitFor(g.page, (src) => window.emberlane.buttons().some((b) => new RegExp(src, "i").test(b.operation + " " + b.path)),
+                pattern.source, { what, timeout: 30000 });
+  const b = (await g.page.evaluate(() => window.emberlane.buttons())).find((x) => pattern.test(x.operation + " " + x.path));
+  const box = await canvasBox(g.page);
+  await tap(g.cdp, ...toPage(box, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2));
+}
+
 export default [
+  ["a full browser storage keeps the unsaved progress, retries it and tells the player", async (h) => {
+    if (!hasGame) throw new Skip("no build list");
+    const page = await h.context.newPage();
+    const warnings = [];
+    page.on("console", (m) => { if (m.type() === "warning" || m.type() === "error") warnings.push(m.text()); });
+    // The quota is reached: every write of the game's keys throws, as a full storage does.
+    await page.addInitScript(() => {
+      const real = Storage.prototype.setItem;
+      window.__storageFull = true;
+      Storage.prototype.setItem = function (k, v) {
+        if (window.__storageFull && String(k).startsWith("emberlane:")) throw new DOMException("full", "QuotaExceededError");
+        return real.call(this, k, v);
+      };
+    });
+    await page.goto(h.url);
+    await waitFor(page, () => window.emberlane && window.emberlane.state().ready, null, { what: "the game" });
+    const g = { page, cdp: await h.context.newCDPSession(page) };
+    if (!(await page.evaluate(() => window.emberlane.buttons().some((b) => /toggle/i.test(b.operation)))))
+      await tapButton(g, /settings/i, "the settings control");
+    await tapButton(g, /toggle/i, "an option switch");
+    await waitFor(page, () => window.emberlane.state().storageProblem, null, { what: "the player told" });
+    const notice = await page.evaluate(() => {
+      const n = document.getElementById("notice");
+      return { shown: !n.classList.contains("gone"), text: n.textContent };
+    });
+    assert(notice.shown && /not being saved/.test(notice.text), `no notice: ${JSON.stringify(notice)}`);
+    const stored = () => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("emberlane:")).length);
+    assert(await stored() === 0, "a write went through a full storage");
+    // Room again: the next save writes what the full storage refused, and the notice goes.
+    await page.evaluate(() => { window.__storageFull = false; });
+    const switches = (await page.evaluate(() => window.emberlane.buttons())).filter((b) => /toggle/i.test(b.operation));
+    const other = switches[switches.length - 1];
+    const box = await canvasBox(page);
+    await tap(g.cdp, ...toPage(box, (other.x0 + other.x1) / 2, (other.y0 + other.y1) / 2));
+    await waitFor(page, () => !window.emberlane.state().storageProblem, null, { what: "saving to work again" });
+    const kept = await stored();
+    assert(kept >= (switches.length > 1 ? 2 : 1), `the refused value was not retried: ${kept} keys stored`);
+    assert(warnings.filter((w) => /not being saved/.test(w)).length === 1, `warned ${JSON.stringify(warnings)}`);
+    await page.close();
+  }],
+
+  ["a scene option naming a device is refused at once with one error, the page stays alive", async (h) => {
+    if (!hasGame) throw new Skip("no build list");
+    for (const device of ["/dev/urandom", "/dev/zero"]) {
+      const page = await h.context.newPage();
+      await page.goto(h.url + "?scene=" + encodeURIComponent(device));
+      await waitFor(page, () => window.emberlane && window.emberlane.state().errors.length > 0, null,
+                    { what: `the error for ${device}` });
+      const errors = await page.evaluate(() => window.emberlane.state().errors);
+      assert(errors.some((e) => e.includes(device) && /not a regular file/.test(e)), `${device}: ${JSON.stringify(errors)}`);
+      assert(await page.evaluate(() => 1 + 1) === 2, "the page froze");
+      await page.close();
+    }
+  }],
+
   ["the page has an icon and loads without a console error or the game's log", async (h) => {
     if (!hasGame) throw new Skip("no build list");
     const page = await h.context.newPage();

@@ -21,10 +21,15 @@ EM_JS(char*, emberlane_storage_read_all, (const char* prefix), {
     stringToUTF8(text, ptr, n);
     return ptr;
 });
-EM_JS(void, emberlane_storage_write, (const char* prefix, const char* key, int value), {
-    try { localStorage.setItem(UTF8ToString(prefix) + UTF8ToString(key), String(value)); } catch (e) {}
+// 1 when the value was stored; 0 when the browser refused it (storage full or off).
+EM_JS(int, emberlane_storage_write, (const char* prefix, const char* key, int value), {
+    try { localStorage.setItem(UTF8ToString(prefix) + UTF8ToString(key), String(value)); return 1; } catch (e) { return 0; }
 });
-EM_JS(void, emberlane_storage_remove_all, (const char* prefix), {
+// The page tells the player; "" when saving works again.
+EM_JS(void, emberlane_storage_problem, (const char* text), {
+    if (typeof Module.onReport === "function") Module.onReport("storage", UTF8ToString(text));
+});
+EM_JS(int, emberlane_storage_remove_all, (const char* prefix), {
     try {
         const p = UTF8ToString(prefix);
         const doomed = [];
@@ -33,7 +38,8 @@ EM_JS(void, emberlane_storage_remove_all, (const char* prefix), {
             if (k && k.startsWith(p)) doomed.push(k);
         }
         doomed.forEach((k) => localStorage.removeItem(k));
-    } catch (e) {}
+        return 1;
+    } catch (e) { return 0; }
 });
 // clang-format on
 
@@ -75,15 +81,28 @@ void LocalStorageSettingsStore::EraseAll() {
 }
 
 void LocalStorageSettingsStore::Flush() {
+    // A value the browser refuses stays unsaved and is tried again at the next flush;
+    // the player hears once that progress is not being kept, and again when it is.
+    bool failed = false;
     if (wiped_) {
-        emberlane_storage_remove_all(kPrefix);
-        wiped_ = false;
+        if (emberlane_storage_remove_all(kPrefix)) wiped_ = false;
+        else failed = true;
     }
-    for (const std::string& key : dirty_) {
-        auto it = values_.find(key);
-        if (it != values_.end()) emberlane_storage_write(kPrefix, key.c_str(), it->second);
+    for (auto key = dirty_.begin(); key != dirty_.end();) {
+        auto it = values_.find(*key);
+        if (it == values_.end() || emberlane_storage_write(kPrefix, key->c_str(), it->second)) key = dirty_.erase(key);
+        else {
+            failed = true;
+            ++key;
+        }
     }
-    dirty_.clear();
+    if (failed && !saveProblem_) {
+        saveProblem_ = "this browser's storage is full or switched off";
+        emberlane_storage_problem("Your progress is not being saved: this browser's storage is full or switched off.");
+    } else if (!failed && saveProblem_) {
+        saveProblem_.reset();
+        emberlane_storage_problem("");
+    }
 }
 
 } // namespace emberlane

@@ -1,7 +1,8 @@
 #pragma once
 // The browser's settings backend: the integers live in the page's localStorage under
 // "emberlane:" keys, read once at start-up and written through at every Flush, so a
-// closed tab keeps everything that was flushed.
+// closed tab keeps everything that was flushed. A value the browser refuses (storage
+// full) stays unsaved in memory and is written at the next flush.
 #include "engine/platform/SettingsStore.hpp"
 
 #include <map>
@@ -16,6 +17,7 @@ public:
 
     LocalStorageSettingsStore();
     void Flush() override;
+    std::optional<std::string> SaveProblem() const override { return saveProblem_; }
     Values All() const override { return values_; }
 
 protected:
@@ -27,6 +29,7 @@ private:
     std::map<std::string, int32_t, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
     bool wiped_ = false; // DeleteAll since the last Flush: storage still holds the old keys
+    std::optional<std::string> saveProblem_;
 };
 
 } // namespace emberlane
