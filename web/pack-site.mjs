@@ -48,6 +48,12 @@ function singleFile(dir) {
   const icon = readFileSync(join(dir, "favicon.ico")).toString("base64");
   const loader = `"use strict";
 (async function () {
+  // Older Safari and Firefox have no DecompressionStream: say so rather than hang on
+  // the first status line.
+  if (typeof DecompressionStream !== "function") {
+    throw new Error("this browser cannot unpack the single-file game (it has no DecompressionStream); " +
+                    "update it, or open the game's site instead of this file");
+  }
   async function unpack(b64) {
     const s = atob(b64);
     const a = new Uint8Array(s.length);
@@ -61,7 +67,12 @@ function singleFile(dir) {
   const script = document.createElement("script");
   script.textContent = new TextDecoder().decode(game);
   document.body.appendChild(script);
-})();`;
+})().catch((e) => {
+  const status = document.getElementById("status");
+  const text = "The game cannot start: " + (e && e.message ? e.message : e);
+  if (status) { status.textContent = text; status.classList.remove("gone"); }
+  console.error(text);
+});`;
   const replaceOnce = (pattern, by) => {
     if (!pattern.test(html)) throw new Error(`index.html has no ${pattern}`);
     html = html.replace(pattern, () => by);

@@ -37,6 +37,21 @@ async function tapButton(g, pattern, what) {
 }
 
 export default [
+  ["the single-file page says plainly why it cannot start where DecompressionStream is missing", async (h) => {
+    if (!existsSync(join(site, "emberlane.html"))) throw new Skip("no single-file page in the build");
+    const page = await h.context.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (e) => pageErrors.push(String(e)));
+    await page.addInitScript(() => { delete window.DecompressionStream; });
+    await page.goto(h.url + "emberlane.html");
+    await waitFor(page, () => /cannot start/.test(document.getElementById("status").textContent), null,
+                  { what: "the message on the page" });
+    const text = await page.evaluate(() => document.getElementById("status").textContent);
+    assert(/DecompressionStream/.test(text), `status: ${text}`);
+    assert(pageErrors.length === 0, `unhandled: ${pageErrors}`);
+    await page.close();
+  }],
+
   ["a full browser storage keeps the unsaved progress, retries it and tells the player", async (h) => {
     if (!hasGame) throw new Skip("no build list");
     const page = await h.context.newPage();
