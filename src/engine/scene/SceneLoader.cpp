@@ -173,7 +173,12 @@ private:
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) f.append(f.list, EnumValue(at + "/" + std::to_string(i), v[i], f.names));
     }
+    // References resolve after the whole file is read. A value read later for the same
+    // field (an instance's override of its prefab's) replaces the earlier one, so the
+    // earlier one's pending paths go: an override never adds to the prefab's list, and
+    // null clears the prefab's reference.
     void Read(const std::string& at, const json& v, RefSlot f) {
+        std::erase_if(refs_, [&](const PendingRef& r) { return !r.isList && r.slot.slot == f.slot; });
         if (v.is_null()) {
             f.assign(f.slot, nullptr);
             return;
@@ -183,6 +188,7 @@ private:
     }
     void Read(const std::string& at, const json& v, RefListSlot f) {
         if (!v.is_array()) Fail(at, "a list of object paths", v);
+        std::erase_if(refs_, [&](const PendingRef& r) { return r.isList && r.list.list == f.list; });
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);

@@ -142,6 +142,9 @@ TEST(SceneLoaderTest, RejectsBadFilesWithAMessageNamingThePlace) {
          "/objects/0/overrides/Ghost (object \"Pair\"): the prefab has no object \"Ghost\""},
         {"override of a missing component", R"({"objects": [ {"prefab": "pair", "overrides": {"Other": {"Camera": {}}}} ]})",
          "the object has no component \"Camera\" to override"},
+        {"override naming no field of the component",
+         R"({"objects": [ {"prefab": "pair", "overrides": {"Other": {"FieldProbe": {"lables": "x"}}}} ]})",
+         "/objects/0/overrides/Other/FieldProbe/lables (object \"Pair/Other\", FieldProbe): unknown field \"lables\" of FieldProbe"},
     };
     for (const Case& c : cases) {
         TestEngine t(1, kFixtureAssets);
@@ -282,6 +285,46 @@ TEST(SceneLoaderTest, ASceneOpenedFromAFileReloadsThatFileWhenIndexMinusOneIsLoa
     EXPECT_FALSE(before);
     EXPECT_NE(t.Scene().Find("Input"), nullptr);
     EXPECT_FALSE(t.Get().LastLoadError());
+}
+
+} // namespace
+
+namespace {
+
+// An override replaces the prefab's value of the field, whatever its kind (its references
+// are scene paths, as everywhere in a scene file): a list of
+// references is the override's list alone, [] empties it and null clears a reference.
+TEST(SceneLoaderOverrideTest, AnOverrideReplacesTheFieldsValueListsAndNullIncluded) {
+    const struct {
+        const char* what;
+        const char* fields;
+        std::vector<std::string> lanes; // instance-relative paths of the lanes that remain
+        bool partner, target;
+        std::vector<float> weights;
+    } cases[] = {
+        {"nothing overridden", "{}", {"A", "B"}, true, true, {1, 2}},
+        {"a shorter list", R"({"lanes": ["L/B"]})", {"B"}, true, true, {1, 2}},
+        {"an empty list", R"({"lanes": []})", {}, true, true, {1, 2}},
+        {"null references", R"({"partner": null, "target": null})", {"A", "B"}, false, false, {1, 2}},
+        {"another reference", R"({"partner": "L/B"})", {"A", "B"}, true, true, {1, 2}},
+        {"a list of numbers", R"({"weights": [5]})", {"A", "B"}, true, true, {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine t(1, kFixtureAssets);
+        t.LoadScene(std::string(R"({"objects": [ {"prefab": "lanes", "name": "L", "overrides": {"": {"FieldProbe": )") +
+                    c.fields + "}}} ]}");
+        auto& probe = t.Find<FieldProbe>("L");
+        ASSERT_EQ(probe.lanes.size(), c.lanes.size());
+        for (std::size_t i = 0; i < c.lanes.size(); ++i)
+            EXPECT_EQ(probe.lanes[i].Get(), &t.Object("L/" + c.lanes[i]).GetTransform());
+        EXPECT_EQ(probe.partner.Get() != nullptr, c.partner);
+        EXPECT_EQ(probe.target.Get() != nullptr, c.target);
+        EXPECT_EQ(probe.weights, c.weights);
+    }
+    TestEngine t(1, kFixtureAssets);
+    t.LoadScene(R"({"objects": [ {"prefab": "lanes", "name": "L", "overrides": {"": {"FieldProbe": {"partner": "L/B"}}}} ]})");
+    EXPECT_EQ(t.Find<FieldProbe>("L").partner.Get(), &t.Find<FieldProbe>("L/B"));
 }
 
 } // namespace
