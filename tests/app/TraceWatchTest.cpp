@@ -4,6 +4,8 @@
 #include "app/core/Trace.hpp"
 #include "app/core/TraceWatch.hpp"
 #include "engine/animation/Animator.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/Transform.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
@@ -30,7 +32,9 @@ const char* kScene = R"({"objects": [
     { "name": "Label", "components": [ { "type": "RectTransform" }, { "type": "Text", "text": "LEVEL 1" } ] },
     { "name": "Bar", "components": [ { "type": "RectTransform" }, { "type": "Slider" } ] },
     { "name": "Cover", "components": [ { "type": "RectTransform" }, { "type": "Image", "color": [0, 0, 0, 1] } ] } ] },
-  { "name": "Flame", "position": [0, 1, 2], "components": [ { "type": "Animator", "bools": ["Running"], "triggers": ["Jump"] } ] }
+  { "name": "Flame", "position": [0, 1, 2], "components": [ { "type": "Animator", "bools": ["Running"], "triggers": ["Jump"] } ] },
+  { "name": "Sparks", "components": [ { "type": "ParticleEffect" } ] },
+  { "name": "Rock", "components": [ { "type": "MeshRenderer" } ] }
 ]})";
 
 // A trace into memory, with the watches given, over a TestEngine's scene.
@@ -233,6 +237,39 @@ TEST(TraceWatchTest, TheFlamesAnimationParametersCanBeFollowed) {
     ASSERT_GE(scale.size(), 3u);
     EXPECT_GT(scale[1][0].get<float>(), 1.0f);
     EXPECT_EQ(scale.back(), Json::parse("[1,1,1]"));
+}
+
+} // namespace
+
+namespace {
+
+// What shows of an effect and a renderer: whether it plays, whether it draws.
+TEST(TraceWatchTest, AParticleEffectsPlayingAndARenderersEnabledFlagAreWatched) {
+    Watched w({"Sparks:playing", "Rock:enabled"});
+    auto& effect = *w.Object("Sparks").GetComponent<ember::ParticleEffect>();
+    auto& renderer = *w.Object("Rock").GetComponent<ember::MeshRenderer>();
+    effect.Stop();
+    w.Frame();
+    effect.Play();
+    w.Frame();
+    renderer.SetEnabled(false);
+    w.Frame();
+    effect.Stop();
+    renderer.SetEnabled(true);
+    w.Frame();
+    EXPECT_THAT(w.Records(), ::testing::ElementsAre(R"(1 {"path":"Sparks","playing":false})",
+                                                    R"(1 {"enabled":true,"path":"Rock"})",
+                                                    R"(2 {"path":"Sparks","playing":true})",
+                                                    R"(3 {"enabled":false,"path":"Rock"})",
+                                                    R"(4 {"path":"Sparks","playing":false})",
+                                                    R"(4 {"enabled":true,"path":"Rock"})"));
+    // Everything an object has includes them.
+    Watched all({"Sparks", "Rock"});
+    all.Frame();
+    const auto records = all.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_THAT(records[0], HasSubstr("\"playing\":"));
+    EXPECT_THAT(records[1], HasSubstr("\"enabled\":true"));
 }
 
 } // namespace

@@ -49,7 +49,8 @@ Usage: emberlane sim [options]
                      degrees), world (position), active (its own flag), text (a
                      label's), alpha (an image's, else a label's), value (a
                      slider's), animator (parameters as they are set: a bool's
-                     value, a trigger's "set"/"reset"), or Class.field for any
+                     value, a trigger's "set"/"reset"), playing (a particle
+                     effect's), enabled (a mesh renderer's), or Class.field for any
                      serialized number, flag, text, vector, colour or choice.
                      Without a list: everything the object has. May be repeated;
                      needs --trace. Example: --watch Cover/Fade:alpha,active

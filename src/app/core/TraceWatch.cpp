@@ -1,6 +1,8 @@
 #include "app/core/TraceWatch.hpp"
 
 #include "engine/animation/Animator.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -34,7 +36,7 @@ struct ItemName {
     std::string_view name;
     WatchItem item;
 };
-constexpr std::array<ItemName, 9> kItems{{{"position", WatchItem::Position},
+constexpr std::array<ItemName, 11> kItems{{{"position", WatchItem::Position},
                                           {"rotation", WatchItem::Rotation},
                                           {"scale", WatchItem::Scale},
                                           {"world", WatchItem::World},
@@ -42,7 +44,9 @@ constexpr std::array<ItemName, 9> kItems{{{"position", WatchItem::Position},
                                           {"text", WatchItem::Text},
                                           {"alpha", WatchItem::Alpha},
                                           {"value", WatchItem::Value},
-                                          {"animator", WatchItem::Animator}}};
+                                          {"animator", WatchItem::Animator},
+                                          {"playing", WatchItem::Playing},
+                                          {"enabled", WatchItem::Enabled}}};
 
 // Writes one serialized field of a component as JSON, when it has that name and a
 // kind a record can hold. The same declaration the loader and the checker walk.
@@ -193,6 +197,18 @@ bool Read(const ember::GameObject& object, const WatchTarget& t, std::string& ou
         }
         return false;
     case WatchItem::Animator: return false; // heard as they are set, not read
+    case WatchItem::Playing:
+        if (const auto* effect = object.GetComponent<ember::ParticleEffect>()) {
+            out += effect->IsPlaying() ? "true" : "false";
+            return true;
+        }
+        return false;
+    case WatchItem::Enabled:
+        if (const auto* renderer = object.GetComponent<ember::MeshRenderer>()) {
+            out += renderer->Enabled() ? "true" : "false";
+            return true;
+        }
+        return false;
     }
     return false;
 }
@@ -207,6 +223,8 @@ std::vector<WatchTarget> EverythingOf(const ember::GameObject& object) {
     if (object.GetComponent<ember::Image>() || object.GetComponent<ember::Text>()) out.push_back({WatchItem::Alpha, {}, {}});
     if (object.GetComponent<ember::Slider>()) out.push_back({WatchItem::Value, {}, {}});
     if (object.GetComponent<ember::Animator>()) out.push_back({WatchItem::Animator, {}, {}});
+    if (object.GetComponent<ember::ParticleEffect>()) out.push_back({WatchItem::Playing, {}, {}});
+    if (object.GetComponent<ember::MeshRenderer>()) out.push_back({WatchItem::Enabled, {}, {}});
     return out;
 }
 
@@ -337,7 +355,7 @@ WatchSpec ParseWatch(std::string_view text) {
             if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
                 throw std::invalid_argument("--watch: unknown \"" + std::string(name) +
                                             "\" (position, rotation, scale, world, active, text, alpha, value, "
-                                            "animator or Class.field)");
+                                            "animator, playing, enabled or Class.field)");
             t.item = WatchItem::Field;
             t.component = std::string(name.substr(0, dot));
             t.field = std::string(name.substr(dot + 1));

@@ -19,10 +19,12 @@
 //   animator                    animator parameters, as they are set:
 //                               "animator":{"Running":true,"Jump":"set"}; a trigger
 //                               reads "set" or "reset", a bool its value
+//   playing                     whether a particle effect is playing (ParticleEffect)
+//   enabled                     a mesh renderer's enabled flag (MeshRenderer)
 //   Type.field                  any serialized number, flag, text, vector, colour or
 //                               choice of a component of that class on the object
 // Without a list, everything the object has is watched (the transform, the flag and
-// the label, image, slider and animator it carries).
+// the label, image, slider, animator, particle effect and renderer it carries).
 //
 // The first record of an object, when it is found (at the start, after a scene load,
 // once it is spawned), holds every watched value; "found":false says it is gone or not
@@ -35,7 +37,7 @@
 
 namespace emberlane {
 
-enum class WatchItem : int32_t { Position, Rotation, Scale, World, Active, Text, Alpha, Value, Animator, Field };
+enum class WatchItem : int32_t { Position, Rotation, Scale, World, Active, Text, Alpha, Value, Animator, Playing, Enabled, Field };
 
 struct WatchTarget {
     WatchItem item = WatchItem::Position;
