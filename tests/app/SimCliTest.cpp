@@ -101,6 +101,21 @@ TEST(SimCliTest, ScenesThatCheckFlagsRunWithoutCrashing) {
     std::filesystem::remove_all(dir);
 }
 
+// A script line can call what a button could: the operation runs at its time, and a
+// path or operation the scene does not have is an error line in the log, not a crash.
+TEST(SimCliTest, AScriptCallsAComponentOperationAtItsTime) {
+    const auto dir = ember::test::TempDir();
+    std::ofstream(dir / "scene.json") << R"({"objects":[{"name":"Save Slot","components":[{"type":"VariablesSaver"}]}]})";
+    std::ofstream(dir / "script.txt") << "0.2 call Save Slot Nullify\n0.3 call Save Slot Fly\n0.4 call Ghost Nullify\n";
+    const auto r = ember::test::RunProcess(kBin, {"sim", "--scene", (dir / "scene.json").string(), "--seconds", "0.6",
+                                                  "--input", (dir / "script.txt").string(), "--trace", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(R"("time":0\.2[0-9]*,"kind":"settings","deleteAll":true)"));
+    EXPECT_THAT(r.out, HasSubstr(R"(input script line 2: object \"Save Slot\" has no operation \"Fly\")"));
+    EXPECT_THAT(r.out, HasSubstr(R"(input script line 3: no object \"Ghost\" in the scene)"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SimCliTest, HelpExplainsTheOptions) {
     const auto r = ember::test::RunProcess(kBin, {"sim", "--help"});
     EXPECT_EQ(r.status, 0);

@@ -93,9 +93,9 @@ export default [
     await page.close();
   }],
 
-  ["a scene option naming a device is refused at once with one error, the page stays alive", async (h) => {
+  ["a scene option naming a device is refused at once with an error naming it, the page stays alive", async (h) => {
     if (!hasGame) throw new Skip("no build list");
-    for (const device of ["/dev/urandom", "/dev/zero"]) {
+    for (const device of ["/dev/urandom", "/dev/null"]) {
       const page = await h.context.newPage();
       await page.goto(h.url + "?scene=" + encodeURIComponent(device));
       await waitFor(page, () => window.emberlane && window.emberlane.state().errors.length > 0, null,

@@ -3,6 +3,7 @@
 #include "app/core/TraceProbes.hpp"
 #include "app/replay/ReplayCheck.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/scene/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/scene/SceneError.hpp"
 
@@ -40,7 +41,10 @@ bool GameSessionHost::Open(SessionSetup setup, SessionPlatform platform) {
     // A replay starts from the settings it was recorded with, never from this device's.
     if (setup_.replay) settings_ = std::make_unique<ember::MemorySettingsStore>(setup_.replay->settings);
     else settings_ = platform.settings(log_);
-    if (setup_.script) scripted_ = std::make_unique<ember::ScriptedInput>(std::move(*setup_.script));
+    if (setup_.script) {
+        scripted_ = std::make_unique<ember::ScriptedInput>(std::move(*setup_.script));
+        scripted_->SetCallHandler([this](const ember::InputEvent& e) { RunScriptCall(e); });
+    }
     ember::InputSource& input = player_ ? static_cast<ember::InputSource&>(replayInput_)
                                 : scripted_ ? static_cast<ember::InputSource&>(*scripted_)
                                             : pointer_;
@@ -115,6 +119,19 @@ bool GameSessionHost::Step() {
 
 long GameSessionHost::StepsIn(float seconds) const {
     return std::lround(static_cast<double>(seconds) / static_cast<double>(setup_.dt));
+}
+
+void GameSessionHost::RunScriptCall(const ember::InputEvent& e) {
+    const std::string line = "input script line " + std::to_string(e.line) + ": ";
+    ember::GameObject* object = Engine().ActiveScene().Find(e.path);
+    if (!object) {
+        log_.Error(line + "no object \"" + e.path + "\" in the scene");
+        return;
+    }
+    // What a button wired to this object and operation would call: the first component that has it.
+    for (const auto& c : object->Components())
+        if (c->IsAlive() && c->InvokeOperation(e.operation)) return;
+    log_.Error(line + "object \"" + e.path + "\" has no operation \"" + e.operation + "\"");
 }
 
 bool GameSessionHost::ScriptFinished() const { return scripted_ && scripted_->Finished(); }

@@ -104,6 +104,7 @@ private:
     ember::SafeInsets insetsBefore_; // put back when a replay ends
     std::optional<Replay> recordStart_;
     ReplayRecorder recorder_;
+    void RunScriptCall(const ember::InputEvent& e);
     std::unique_ptr<GameSession> session_;
 };
 

@@ -26,6 +26,7 @@ Usage: emberlane sim [options]
                        <t> press <x> <y> | <t> move <x> <y> | <t> release
                        <t> tap <x> <y>   | <t> key <name>
                        <t> swipe left|right [distance] [duration]
+                       <t> call PATH Operation  (what a button on it could call)
                      x and y in viewport units (0..1, y up); '#' starts a comment
   --until-input-ends stop once the script's last event has played
   --record FILE      write the run as a replay (.emberreplay) when it ends

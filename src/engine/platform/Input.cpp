@@ -73,6 +73,7 @@ bool InputFrames::TryApply(const InputEvent& event) {
     case InputEvent::Kind::Key:
         keys_[static_cast<std::size_t>(event.key)] = true;
         return true;
+    case InputEvent::Kind::Call: return true; // the scripted input runs calls itself
     }
     return true;
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,7 @@ public:
 
 // One thing that happened to the pointer or keyboard.
 struct InputEvent {
-    enum class Kind : uint8_t { Press, Move, Release, Key };
+    enum class Kind : uint8_t { Press, Move, Release, Key, Call };
     double time = 0.0;  // game time, seconds (scripts only)
     Kind kind = Kind::Press;
     float x = 0.0f;  // Press, Move: viewport position
@@ -63,6 +64,8 @@ struct InputEvent {
     Key key = Key::N;        // Key
     bool nextFrame = false;  // never shares a frame with the event before it
     int line = 0;            // script line it came from, 0 when not from a script
+    std::string path;        // Call: the scene path of the object
+    std::string operation;   // Call: the operation a button could call on it
     bool operator==(const InputEvent&) const = default;
 };
 

@@ -190,11 +190,18 @@ std::vector<InputEvent> ParseInputScript(std::string_view text, std::string_view
             InputEvent event = Event(time, InputEvent::Kind::Key, lineNumber);
             event.key = *key;
             events.push_back(event);
+        } else if (command == "call") {
+            // The object's path may hold spaces ("Main Camera"); the operation is the last word.
+            if (args.size() < 2) parser.Fail("expected '<time> call <path> <Operation>'");
+            InputEvent event = Event(time, InputEvent::Kind::Call, lineNumber);
+            for (std::size_t i = 0; i + 1 < args.size(); ++i) event.path += (i ? " " : "") + std::string(args[i]);
+            event.operation = std::string(args.back());
+            events.push_back(std::move(event));
         } else if (command == "swipe") {
             ParseSwipe(parser, time, lineNumber, args, events);
         } else {
             parser.Fail("unknown command '" + std::string(command)
-                        + "' (expected press, move, release, key, tap or swipe)");
+                        + "' (expected press, move, release, key, tap, swipe or call)");
         }
     }
     // Lines come in time order, but a swipe's later moves can fall after the next line.
@@ -215,7 +222,9 @@ ScriptedInput::ScriptedInput(std::vector<InputEvent> events) : events_(std::move
 
 void ScriptedInput::Sample(double gameTime) {
     while (next_ < events_.size() && events_[next_].time <= gameTime + kTimeSlack) {
-        frames_.Queue(events_[next_++]);
+        const InputEvent& event = events_[next_++];
+        if (event.kind != InputEvent::Kind::Call) frames_.Queue(event);
+        else if (onCall_) onCall_(event);
     }
     frames_.Advance();
 }

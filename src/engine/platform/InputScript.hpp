@@ -7,6 +7,8 @@
 //   <time> release
 //   <time> key <name>          a key goes down (N, Space, Escape, Left, Right, Enter)
 //   <time> tap <x> <y>         press, and release on the following frame
+//   <time> call <path> <Operation> calls an operation of a component on the object at
+//                              that scene path, one a button could call (VisitOperations)
 //   <time> swipe <left|right> [distance] [duration]
 //                              press at the screen centre, move sideways by
 //                              distance (default 0.2) over duration seconds
@@ -19,6 +21,7 @@
 #include "engine/platform/Input.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +48,8 @@ public:
     const PointerState& Pointer() const override { return frames_.Pointer(); }
     bool KeyDown(Key key) const override { return frames_.KeyDown(key); }
 
+    // Runs each `call` line when its time comes; without one, calls are skipped.
+    void SetCallHandler(std::function<void(const InputEvent&)> onCall) { onCall_ = std::move(onCall); }
     // True once every event has been applied.
     bool Finished() const { return next_ == events_.size() && !frames_.HasPending(); }
     // Time of the last event, 0 for an empty script.
@@ -54,6 +59,7 @@ private:
     std::vector<InputEvent> events_;
     std::size_t next_ = 0;
     InputFrames frames_;
+    std::function<void(const InputEvent&)> onCall_;
 };
 
 }  // namespace ember

@@ -153,6 +153,7 @@ TEST(InputScript, ErrorsNameFileLineAndProblem) {
         {"1 swipe left speed=2", "t.txt:1: unknown swipe option 'speed'"},
         {"1 swipe left distance=0.1 distance=0.2", "t.txt:1: swipe distance given twice"},
         {"1 swipe left 0.1 0.2 0.3", "t.txt:1: expected '<time> swipe"},
+        {"1 call Saver", "t.txt:1: expected '<time> call <path> <Operation>'"},
         // A script reads top to bottom as the run goes: a line earlier than the one above
         // it is a slip, not an intent.
         {"1 release\n# c\n0.5 press 0.1 0.1", "t.txt:3: time 0.5 is earlier than 1 on line 1; lines must be in time order"},
@@ -167,6 +168,20 @@ TEST(InputScript, ErrorsNameFileLineAndProblem) {
         }
     }
     EXPECT_THROW(LoadInputScript("/nonexistent/script.txt"), InputScriptError);
+}
+
+// A call line names the object by its scene path (spaces and all) and the operation;
+// the scripted input hands it over at its time and never turns it into pointer input.
+TEST(InputScript, ACallLineIsHandedOverAtItsTime) {
+    ScriptedInput input(ParseInputScript("0.1 call Cameras/Main Camera Shake\n", "t.txt"));
+    std::vector<std::string> calls;
+    input.SetCallHandler([&](const InputEvent& e) { calls.push_back(e.path + "|" + e.operation + "|" + std::to_string(e.line)); });
+    input.Sample(0.05);
+    EXPECT_TRUE(calls.empty());
+    input.Sample(0.1);
+    EXPECT_EQ(calls, std::vector<std::string>{"Cameras/Main Camera|Shake|1"});
+    EXPECT_FALSE(input.Pointer().held);
+    EXPECT_TRUE(input.Finished());
 }
 
 // Runs a script at 60 frames per second and describes each frame.
