@@ -145,7 +145,7 @@ sim_args() { # run name: the sim arguments of its scripted run
   if [ "$1" = "test level" ]; then
     echo --scene assets/scenes/test_level.json --input tests/data/test_level/to_the_end.txt --seconds 40 --seed 3 --memory-settings
   else
-    sed -n 's/^# Replay: emberlane sim //p' "$out/level$1.txt" | sed "s|SCRIPT|$out/level$1.txt|"
+    sed -n 's/^# Replay: [^ ]* sim //p' "$out/level$1.txt" | sed "s|SCRIPT|$out/level$1.txt|"
   fi
 }
 for n in $(seq 1 "$levels"); do

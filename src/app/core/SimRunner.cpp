@@ -79,8 +79,10 @@ int RunSim(const SimOptions& o) {
         setup.trace = traceFile->Stream();
     }
 
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
+    // Nothing kept: the trace hears both through their observers, and a long run's
+    // frames stay free of allocation.
+    ember::QuietAnalytics analytics;
+    ember::SilentHaptics haptics;
     GameSessionHost host;
     const auto settings = [&](ember::Log& log) -> std::unique_ptr<ember::SettingsStore> {
         if (o.memorySettings) return std::make_unique<ember::MemorySettingsStore>();

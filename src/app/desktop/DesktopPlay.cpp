@@ -37,12 +37,6 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The desktop has no vibrator; the trace still hears every request through the base.
-class SilentHaptics final : public ember::Haptics {
-protected:
-    void Vibrate(ember::HapticPattern) override {}
-};
-
 // Progress events go nowhere on the desktop; the log shows them for a developer.
 class LoggedAnalytics final : public ember::Analytics {
 public:
@@ -197,7 +191,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     std::error_code ec;
     const bool noFolder = problem && !std::filesystem::is_directory(folder, ec);
     LoggedAnalytics analytics(log);
-    SilentHaptics haptics;
+    ember::SilentHaptics haptics; // the desktop has no vibrator
     const auto settings = [&](ember::Log& l) -> std::unique_ptr<ember::SettingsStore> {
         if (noFolder) return std::make_unique<ember::MemorySettingsStore>();
         return std::make_unique<ember::FileSettingsStore>(folder / kSettingsFileName, l);

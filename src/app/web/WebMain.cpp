@@ -97,14 +97,9 @@ WebOptions ParseOptions(int argc, char** argv) {
     return o;
 }
 
-class QuietAnalytics final : public ember::Analytics {
-protected:
-    void Send(const ember::AnalyticsEvent&) override {}
-};
-
 struct WebApp {
     WebOptions options;
-    QuietAnalytics analytics;
+    ember::QuietAnalytics analytics;
     WebHaptics haptics;
     JsTraceStream traceStream;
     GameSessionHost host;

@@ -24,7 +24,12 @@ void VirtualCamera::Awake() {
 
 void VirtualCamera::OnEnable() { activationSerial_ = ++ActivationCounter(); }
 
-void VirtualCamera::OnJoinScene() { CameraRigs::Join(*this); }
+void VirtualCamera::OnJoinScene() {
+    CameraRigs::Join(*this);
+    // Room for every extension the object has, while the scene loads: a rig first
+    // shown in a running frame (the finish's) gathers them without allocating.
+    extensions_.reserve(Object().Components().size());
+}
 void VirtualCamera::OnLeaveScene() { CameraRigs::Leave(*this); }
 
 void VirtualCamera::RunExtensions(int stage, float deltaTime) {

@@ -69,6 +69,9 @@ constexpr int32_t kCellBias = 1 << 20;
 constexpr uint64_t kMaxStaticCells = 64;
 // A moving collider whose bounds cover more cells than this scans the static list.
 constexpr uint64_t kMaxQueryCells = 512;
+// Contact lists start with room for this many pairs, and for this many per mover.
+constexpr std::size_t kMinPairRoom = 64;
+constexpr std::size_t kPairRoomPerMover = 32;
 
 uint64_t PackCell(int32_t x, int32_t y, int32_t z) {
     auto u = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v + kCellBias)); };
@@ -241,12 +244,21 @@ struct Physics::Impl {
             ForEachCell(r, [&](uint64_t cell) { grid.push_back({cell, p.id, p.slot}); });
         }
         pending.clear();
+        ReservePairs();
         if (grid.size() != gridBefore) {
             const auto mid = grid.begin() + static_cast<std::ptrdiff_t>(gridBefore);
             std::sort(mid, grid.end());
             std::inplace_merge(grid.begin(), mid, grid.end());
             RebuildBuckets();
         }
+    }
+
+    // Room for as many contacts as the movers may have, reserved when movers come in
+    // (a scene's first step), so a running step never grows its contact lists.
+    void ReservePairs() {
+        const std::size_t want = std::max(kMinPairRoom, moving.size() * kPairRoomPerMover);
+        if (pairs.capacity() >= want && next.capacity() >= want) return;
+        for (std::vector<Pair>* list : {&pairs, &next, &entered, &exited}) list->reserve(want);
     }
 
     static bool MayPair(const Entry& a, const Entry& b) {

@@ -50,7 +50,14 @@ private:
     Observer observer_;
 };
 
-// Keeps every call; stands in for a real client in tests and headless runs.
+// Sends nowhere: for a run without a client (a headless run, the page), where the
+// trace still hears every call through the base and nothing is kept.
+class QuietAnalytics final : public Analytics {
+protected:
+    void Send(const AnalyticsEvent&) override {}
+};
+
+// Keeps every call; stands in for a real client in tests.
 class RecordingAnalytics : public Analytics {
 public:
     const std::vector<AnalyticsEvent>& Events() const { return events_; }

@@ -33,7 +33,14 @@ private:
     Observer observer_;
 };
 
-// Keeps every request; the backend for tests, headless runs and the desktop.
+// Does nothing: for a machine without a vibrator (the desktop, a headless run), where
+// the trace still hears every request through the base and nothing is kept.
+class SilentHaptics final : public Haptics {
+protected:
+    void Vibrate(HapticPattern) override {}
+};
+
+// Keeps every request; the backend for tests.
 class RecordingHaptics : public Haptics {
 public:
     const std::vector<HapticPattern>& Played() const { return played_; }

@@ -20,8 +20,9 @@ uint64_t SplitMix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-uint64_t HashText(std::string_view text) {
-    uint64_t h = 0xCBF29CE484222325ull; // FNV-1a
+constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+
+uint64_t HashText(uint64_t h, std::string_view text) { // FNV-1a
     for (char c : text) {
         h ^= static_cast<unsigned char>(c);
         h *= 0x100000001B3ull;
@@ -29,11 +30,19 @@ uint64_t HashText(std::string_view text) {
     return h;
 }
 
+// The hash of the object's scene path ("Track/Lane1/Flame") without building it: an
+// effect switched on in a running frame does not allocate for its seed.
+uint64_t HashPath(const Transform& t) {
+    const Transform* parent = t.Parent();
+    const uint64_t h = parent ? HashText(HashPath(*parent), "/") : kFnvBasis;
+    return HashText(h, t.Object().Name());
+}
+
 } // namespace
 
 void ParticleEffect::Awake() {
     // The path, not the address, so the same scene looks the same on every run.
-    const uint64_t base = seed != 0 ? static_cast<uint64_t>(static_cast<uint32_t>(seed)) : HashText(Object().Path());
+    const uint64_t base = seed != 0 ? static_cast<uint64_t>(static_cast<uint32_t>(seed)) : HashPath(GetTransform());
     rng_ = SplitMix(base);
     if (rng_ == 0) rng_ = 0x2545F4914F6CDD1Dull; // xorshift must not start at zero
 }

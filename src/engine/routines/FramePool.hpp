@@ -31,8 +31,16 @@ public:
         free_[c] = ::new (p) FreeBlock{free_[c]};
     }
 
+    // Gives every size a few blocks ahead, carved from one slab per size: the first
+    // routine of a kind started in a running frame (a bump, the finish's flight) then
+    // takes a recycled block too. Called when the routine runner is made; once is enough.
+    static void Prime();
+
 private:
     static constexpr std::size_t kGranule = 64;
+    // Blocks of a size given ahead: many of the small sizes (a tween, a binding; the
+    // finish starts dozens at once), a few of the large.
+    static constexpr std::size_t PrimedOf(std::size_t c) { return c <= 4 ? 64 : c <= 8 ? 16 : 4; }
     static constexpr std::size_t kClasses = 32; // blocks up to 2 KiB are recycled; larger ones use the heap
 
     // A free block holds the link to the next one, so giving a block back never allocates.
@@ -47,6 +55,7 @@ private:
     // Constant-initialised, so it is there before any static routine and after all of
     // them; blocks still on the lists at exit stay reachable from here.
     static inline constinit std::array<FreeBlock*, kClasses> free_{};
+    static inline constinit bool primed_ = false;
 };
 
 } // namespace ember

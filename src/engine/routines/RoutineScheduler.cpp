@@ -14,6 +14,7 @@ namespace {
 // one second at 50 frames a second would otherwise slip by a frame.
 constexpr double kWaitTolerance = 1e-5;
 constexpr std::size_t kAhead = 4;
+constexpr std::size_t kRoomForRoutines = 256;
 
 // Pushes a step onto the steps on the stack for as long as it is in scope.
 class StepScope {
@@ -69,6 +70,13 @@ inline bool RoutineScheduler::EndedByFinishing(Record& r, StepOnStack& step) {
     MarkEnded(r);
     DestroyFrame(r);
     return true;
+}
+
+RoutineScheduler::RoutineScheduler() {
+    // Room for the routines a busy level runs at once, and frames for each size, so
+    // the first of them started in a running frame does not allocate.
+    order_.reserve(kRoomForRoutines);
+    FramePool::Prime();
 }
 
 inline Slot& RoutineScheduler::Enlist(Routine::Handle root) {

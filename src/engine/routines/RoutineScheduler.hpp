@@ -26,7 +26,7 @@ class SubscriptionBag;
 
 class RoutineScheduler final : private SlotHost {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();

@@ -77,6 +77,10 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
     buildIndex_ = buildIndex;
     look_ = look;
     Adopt(std::move(staged));
+    // The walks over a subtree (activation, destruction) never hold more than every
+    // object at once: room for that now, not in the frame that first switches on a
+    // deep part of the level.
+    childStack_.reserve(objects_.size());
 }
 
 void Scene::Destroy(GameObject& object) {

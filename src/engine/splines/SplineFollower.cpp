@@ -47,14 +47,21 @@ void SplineFollower::Advance(float dt) {
     distance = std::clamp(distance + followSpeed * dt, 0.0f, s->Length());
     if (distance < before) SyncNextNode(); // running backwards: nothing is reported
 
-    passed_.clear();
+    Place();
+    // The nodes passed, reported in order from a fixed batch: more than a batch in one
+    // step (a jump far along a dense spline) comes as several reports, never as an
+    // allocation.
+    std::size_t passed = 0;
     const int n = s->NodeCount();
     while (nextNode_ < n && s->NodeDistance(nextNode_) <= distance) {
-        passed_.push_back({nextNode_, Ref<Transform>(s->Node(nextNode_))});
+        passed_[passed++] = {nextNode_, Ref<Transform>(s->Node(nextNode_))};
         ++nextNode_;
+        if (passed == passed_.size()) {
+            nodePassed_.Emit(NodeList(passed_.data(), passed));
+            passed = 0;
+        }
     }
-    Place();
-    if (!passed_.empty()) nodePassed_.Emit(std::span<const NodeConnection>(passed_));
+    if (passed > 0) nodePassed_.Emit(NodeList(passed_.data(), passed));
 }
 
 void SplineFollower::Place() {

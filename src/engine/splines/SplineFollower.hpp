@@ -14,6 +14,7 @@
 #include "engine/scene/Ref.hpp"
 #include "engine/splines/Spline.hpp"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -75,7 +76,7 @@ private:
     void SyncNextNode();
 
     Signal<NodeList> nodePassed_;
-    std::vector<NodeConnection> passed_; // reused every frame
+    std::array<NodeConnection, 8> passed_; // reused every frame
     int nextNode_ = 0;                   // first node not yet passed
 };
 

@@ -15,6 +15,7 @@ void FollowerSpline::VisitFields(ember::FieldVisitor& v) { v("_follower", _follo
 void FollowerSpline::Awake() {
     _follower = GetComponent<ember::SplineFollower>();
     _gapList.clear();
+    _gapList.reserve(4); // the gaps under the flame at once; reserved so a running frame never grows it
     Object().TriggerEnter().Subscribe([this](ember::Collider& other) { TriggerEnterAction(other); }).AddTo(*this);
     Object().TriggerExit().Subscribe([this](ember::Collider& other) { TriggerExitAction(other); }).AddTo(*this);
 }

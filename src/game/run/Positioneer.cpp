@@ -29,6 +29,7 @@ void Positioneer::VisitNeeds(ember::SceneNeeds& n) const {
 }
 
 void Positioneer::Start() {
+    _shiftQueue.reserve(8); // swipes queued ahead of the flame: no growth in a running frame
     auto& bus = ember::Bus();
     bus.Receive<InputMessage>()
         .Where([](const InputMessage& m) { return m.type == InputMessage::Type::INPUT_X_CHANGED; })

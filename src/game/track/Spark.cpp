@@ -28,10 +28,11 @@ void Spark::Start() {
 void Spark::TriggerAction() {
     if (_isActivated) return;
     _isActivated = true;
-    // Receivers read the record during the delivery and never keep it, so it can live
-    // on this frame of the stack: each message still gets a record of its own.
-    SpeedModifier modifier(_speedMultiplier, _multiplyingDuration);
-    ember::Bus().Publish(FireMessage(this, FireMessage::Type::SPEED_UP, Payload::Object(modifier)));
+    // Receivers read the record during the delivery and never keep it; a spark fires
+    // once, so its own record serves.
+    _modifier.speedMultiplier = _speedMultiplier;
+    _modifier.multiplyingDuration = _multiplyingDuration;
+    ember::Bus().Publish(FireMessage(this, FireMessage::Type::SPEED_UP, Payload::Object(_modifier)));
 }
 
 EMBER_REGISTER_COMPONENT(Spark);

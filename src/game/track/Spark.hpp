@@ -17,8 +17,8 @@ namespace emberlane {
 class Spark final : public ember::Component {
     EMBER_COMPONENT(Spark)
 public:
-    // A speed factor and how long it lasts; a fresh record rides in each message, and
-    // receivers only read it.
+    // A speed factor and how long it lasts; a spark's own record rides in its message
+    // (a spark fires once), and receivers only read it.
     class SpeedModifier final : public ember::RefTarget {
     public:
         SpeedModifier(float speedMultiplier_, float multiplyingDuration_)
@@ -50,6 +50,8 @@ private:
     float _speedMultiplier = 1.3f;
     float _multiplyingDuration = 2;
     bool _isActivated = false;
+    // Made with the spark, so the message it sends in a running frame allocates nothing.
+    SpeedModifier _modifier{1, 0};
 };
 
 } // namespace emberlane
