@@ -597,23 +597,27 @@ struct SceneLoader::Impl {
             if (!o->GetTransform().Parent()) paths.SettleFrom(*o);
         while (!pending.empty()) {
             bool progress = false;
-            for (auto it = pending.begin(); it != pending.end();) {
+            // One pass in order; the links still waiting move up in place, so a pass is
+            // linear however many are done in it (erasing each from the middle was not).
+            std::size_t waiting = 0;
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                ParentLink& l = pending[i];
                 GameObject* parent = nullptr;
-                const std::size_t hits = paths.Count(it->parentPath, parent);
+                const std::size_t hits = paths.Count(l.parentPath, parent);
                 if (hits > 1) {
-                    problems.push_back(file + ": " + it->where + ": ambiguous parent \"" + it->parentPath + "\"");
+                    problems.push_back(file + ": " + l.where + ": ambiguous parent \"" + l.parentPath + "\"");
                 } else if (hits == 1) {
-                    if (!it->child->GetTransform().SetParent(&parent->GetTransform(), false))
-                        problems.push_back(file + ": " + it->where + ": parent cycle through \"" + it->parentPath + "\"");
+                    if (!l.child->GetTransform().SetParent(&parent->GetTransform(), false))
+                        problems.push_back(file + ": " + l.where + ": parent cycle through \"" + l.parentPath + "\"");
                 } else {
-                    ++it;
+                    if (waiting != i) pending[waiting] = std::move(l);
+                    ++waiting;
                     continue;
                 }
-                GameObject& child = *it->child;
-                it = pending.erase(it);
-                paths.LinkDone(child);
+                paths.LinkDone(*l.child);
                 progress = true;
             }
+            pending.resize(waiting);
             if (!progress) {
                 // What is left can never be linked: a cycle, or a parent that is not there.
                 for (const ParentLink& l : pending) {
