@@ -35,6 +35,14 @@ struct Sprite {
     float shape = 0;     // a SpriteShape
 };
 
+// A living flame: a camera-facing card standing on its foot, its fire drawn by the
+// flame shader. Laid out as that shader's per-instance attributes read it.
+struct FlameCard {
+    float x, y, z, width;        // world position of the foot, card width
+    float height, lean, intensity, seed; // lean: tip offset in widths, against the motion
+    float r, g, b, a;            // the skin's colour
+};
+
 // What a sprite draws: a soft disc (glows, particles) or a colour mark's sign.
 enum class SpriteShape : int { Disc = 0, Ring = 1, Diamond = 2, Triangle = 3 };
 
@@ -43,6 +51,7 @@ struct SceneDraw {
     Mat4 viewProj;
     ember::Vec3 cameraPosition, cameraRight, cameraUp, cameraForward;
     float tanHalfFovX = 1, tanHalfFovY = 1; // the view's half extents at unit distance
+    float seconds = 0;                      // game time, for motion that is only drawn
     ember::SceneLook look;
     SkyColors sky;                          // the world beyond the meshes, from the look
     float farGroundHeight = kFarGroundHeight;
@@ -50,6 +59,7 @@ struct SceneDraw {
     std::vector<MeshBatch> batches;      // opaque first, then transparent far to near
     std::vector<Sprite> glows;           // additive halos around emissive objects
     std::vector<Sprite> particles;
+    std::vector<FlameCard> flames;
     std::vector<Sprite> marks;           // colour marks' signs, when the player has them on
     int playerMark = -1;                 // the flame's own mark (a SpriteShape), -1 for none
 
@@ -59,6 +69,7 @@ struct SceneDraw {
         batches.clear();
         glows.clear();
         particles.clear();
+        flames.clear();
         marks.clear();
         playerMark = -1;
     }

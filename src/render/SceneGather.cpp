@@ -1,5 +1,6 @@
 #include "render/SceneGather.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/animation/Animator.hpp"
 #include "engine/camera/Camera.hpp"
 #include "engine/math/MathUtil.hpp"
@@ -121,6 +122,13 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
 
     items_.clear();
     staged_.clear();
+    // Game time drives what is only drawn (the fire's flicker), so a frame-stepped run
+    // draws the same pictures every time.
+    const double now = ember::Engine::HasCurrent() ? ember::Engine::Current().Time().time : 0.0;
+    frameDt_ = static_cast<float>(now - lastSeconds_);
+    lastSeconds_ = now;
+    out.seconds = static_cast<float>(std::fmod(now, 600.0));
+    flameCount_ = 0;
     for (const auto& object : scene.Objects()) {
         if (object->IsDestroyPending() || !object->ActiveInHierarchy()) continue;
         for (const auto& component : object->Components()) {
@@ -177,9 +185,15 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     const float e = mat.emissionStrength;
     inst.emission[0] = mat.emission.r * e, inst.emission[1] = mat.emission.g * e, inst.emission[2] = mat.emission.b * e;
     inst.emission[3] = mat.unlit ? 1.0f : 0.0f;
-    const auto shape = static_cast<MeshShape>(std::clamp(static_cast<int>(mr.mesh), 0, kMeshShapeCount - 1));
-    items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
-    staged_.push_back(inst);
+    const bool flame = mr.mesh == ember::MeshKind::Flame;
+    // A flame fills the cone's box, so it glows as a cone would.
+    const auto shape = flame ? MeshShape::Cone
+                             : static_cast<MeshShape>(std::clamp(static_cast<int>(mr.mesh), 0, kMeshShapeCount - 1));
+    if (flame) AddFlame(model, mat, out);
+    else {
+        items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
+        staged_.push_back(inst);
+    }
 
     if (shape == MeshShape::Plane && !mat.IsTransparent()) {
         // The level's widest ground plane: the far ground carries on in its colour, at its
@@ -200,6 +214,33 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
         out.glows.push_back({centre.x, centre.y, centre.z, 2.0f * radius * reach / 1.73f, mat.emission.r / m,
                              mat.emission.g / m, mat.emission.b / m, strength * mat.color.a});
     }
+}
+
+void SceneGather::AddFlame(const Mat4& model, const ember::Material& mat, SceneDraw& out) {
+    // The unit box's bottom centre is the foot; the card is a little larger than the box
+    // because fire does not fill its card to the edges.
+    const Vec3 foot{model.At(0, 1) * -0.5f + model.At(0, 3), model.At(1, 1) * -0.5f + model.At(1, 3),
+                    model.At(2, 1) * -0.5f + model.At(2, 3)};
+    const float width = 2.0f * std::max(AxisLength(model, 0), AxisLength(model, 2));
+    const float height = 1.6f * AxisLength(model, 1);
+    // Lean against the sideways motion (a lane hop), eased so it swings and settles.
+    // Each flame of the frame keeps its own track, in scene order.
+    float lean = 0;
+    if (flameCount_ < tracks_.size()) {
+        FlameTrack& track = tracks_[flameCount_];
+        const float dt = frameDt_;
+        if (track.known && dt > 0 && dt < 0.25f) {
+            const float sideways = ember::Dot(foot - track.foot, out.cameraRight) / dt;
+            const float target = std::clamp(-0.05f * sideways, -0.45f, 0.45f);
+            track.lean += (target - track.lean) * std::min(1.0f, 10.0f * dt);
+        } else if (!track.known) track.lean = 0;
+        track.foot = foot;
+        track.known = true;
+        lean = track.lean;
+    }
+    out.flames.push_back({foot.x, foot.y, foot.z, width, height, lean, mat.emissionStrength,
+                          static_cast<float>(flameCount_) * 17.3f, mat.color.r, mat.color.g, mat.color.b, mat.color.a});
+    ++flameCount_;
 }
 
 void SceneGather::AddMark(const ember::ColourMark& mark, SceneDraw& out) {

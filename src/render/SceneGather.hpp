@@ -6,12 +6,14 @@
 // between frames.
 #include "render/DrawData.hpp"
 
+#include <array>
 #include <vector>
 
 namespace ember {
 class Animator;
 class Camera;
 class ColourMark;
+struct Material;
 class MeshRenderer;
 class ParticleEffect;
 class Scene;
@@ -48,6 +50,18 @@ private:
     void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
     static void AddMark(const ember::ColourMark& mark, SceneDraw& out);
+    void AddFlame(const Mat4& model, const ember::Material& mat, SceneDraw& out);
+
+    // Where each of a frame's flames stood last frame and how far it leans.
+    struct FlameTrack {
+        ember::Vec3 foot{};
+        float lean = 0;
+        bool known = false;
+    };
+    std::array<FlameTrack, 4> tracks_{};
+    uint32_t flameCount_ = 0;
+    double lastSeconds_ = 0;
+    float frameDt_ = 0;
 
     bool marks_ = true;
     float largestGround_ = 0;

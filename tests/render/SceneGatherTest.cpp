@@ -91,6 +91,34 @@ TEST_F(SceneGatherTest, ColourMarksShowTheirShapesWhileSwitchedOnAndTheFlamesIsK
     EXPECT_EQ(draw.playerMark, -1);
 }
 
+TEST_F(SceneGatherTest, AFlameIsACardOnItsFootThatGlowsAndLeansAgainstASidewaysMove) {
+    t.LoadScene(Scene(Mesh("Fire", "Flame", "GatherEmber", 3, R"(,"castGlow":true,"size":[0.6,0.9,0.6],"center":[0,0.45,0])")));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    EXPECT_TRUE(draw.instances.empty()); // fire, not a mesh
+    ASSERT_EQ(draw.flames.size(), 1u);
+    EXPECT_EQ(draw.glows.size(), 1u);
+    const FlameCard& card = draw.flames[0];
+    EXPECT_NEAR(card.y, 0, 1e-5f); // the foot, under the box's centre
+    EXPECT_NEAR(card.z, 3, 1e-5f);
+    EXPECT_GT(card.height, 0.9f);
+    EXPECT_FLOAT_EQ(card.intensity, 2);
+    EXPECT_FLOAT_EQ(card.lean, 0);
+    // A hop to the right: the tip trails to the left, then settles upright.
+    auto& fire = t.Scene().Find("Fire")->GetTransform();
+    for (int i = 0; i < 5; ++i) {
+        fire.SetLocalPosition(fire.LocalPosition() + ember::Vec3{0.3f, 0, 0});
+        t.Frames(1);
+        gather.Gather(t.Scene(), 720, 1280, draw);
+    }
+    EXPECT_LT(draw.flames[0].lean, -0.1f);
+    for (int i = 0; i < 60; ++i) {
+        t.Frames(1);
+        gather.Gather(t.Scene(), 720, 1280, draw);
+    }
+    EXPECT_NEAR(draw.flames[0].lean, 0, 0.01f);
+}
+
 TEST_F(SceneGatherTest, EmissiveMeshesGlowAsWideAsTheirScale) {
     t.LoadScene(Scene(Mesh("Flame", "Sphere", "GatherEmber", 3, R"(,"castGlow":true)") + "," +
                       Mesh("Plain", "Box", "GatherSolid", 4)));

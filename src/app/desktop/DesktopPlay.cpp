@@ -287,9 +287,10 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         }
         if (o.stats && frame > 0) {
             std::printf("frames %ld, framebuffer %dx%d\n", frame, fbw, fbh);
-            std::printf("last frame: %u draw calls, %u mesh instances, %u triangles, %u glows, %u particles, %u UI quads\n",
+            std::printf("last frame: %u draw calls, %u mesh instances, %u triangles, %u glows, %u particles, %u flames, "
+                        "%u colour marks, %u UI quads\n",
                         lastStats.drawCalls, lastStats.meshInstances, lastStats.triangles, lastStats.glows,
-                        lastStats.particles, lastStats.uiQuads);
+                        lastStats.particles, lastStats.flames, lastStats.marks, lastStats.uiQuads);
             std::printf("renderer per frame: gather %.3f ms, submit+GPU %.3f ms (mean), worst %.3f ms\n",
                         gatherTotal / static_cast<double>(frame), submitTotal / static_cast<double>(frame), submitWorst);
         }

@@ -16,7 +16,9 @@ namespace ember {
 
 // Unit shapes centred on the origin: Box 1x1x1, Sphere diameter 1, Cylinder and Cone
 // diameter 1 and height 1 along y, Plane 1x1 in x/z facing up, Quad 1x1 in x/y facing -z.
-enum class MeshKind : int32_t { Box, Sphere, Cylinder, Cone, Plane, Quad };
+// Flame is no mesh but living fire in the same unit box as the cone (its foot at the
+// bottom, its tip at the top), drawn in the material's colour.
+enum class MeshKind : int32_t { Box, Sphere, Cylinder, Cone, Plane, Quad, Flame };
 
 class MeshRenderer final : public Component {
     EMBER_COMPONENT(MeshRenderer)
@@ -60,5 +62,6 @@ private:
 
 template <>
 struct ember::EnumNames<ember::MeshKind> {
-    static constexpr std::array<std::string_view, 6> names{"Box", "Sphere", "Cylinder", "Cone", "Plane", "Quad"};
+    static constexpr std::array<std::string_view, 7> names{"Box",   "Sphere", "Cylinder", "Cone",
+                                                           "Plane", "Quad",   "Flame"};
 };

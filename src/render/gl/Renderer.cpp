@@ -42,10 +42,11 @@ Renderer::~Renderer() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
-    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, skyCorners_, uiVbo_, uiIbo_};
+    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, skyCorners_, uiVbo_, uiIbo_, flameBuffer_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    if (flameVao_) glDeleteVertexArrays(1, &flameVao_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
@@ -57,6 +58,10 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     if (!spriteProgram_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
     if (!skyProgram_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!uiProgram_.Build(shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    if (!flameProgram_.Build(shaders::kFlameVertex, shaders::kFlameFragment, error)) return false;
+    const GlProgram& fp = flameProgram_;
+    flame_ = {fp.Uniform("u_viewProj"), fp.Uniform("u_cameraPos"), fp.Uniform("u_cameraRight"), fp.Uniform("u_fog"),
+              fp.Uniform("u_time")};
     const GlProgram& mp = meshProgram_;
     mesh_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_cameraPos"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"),
              mp.Uniform("u_ambient"),  mp.Uniform("u_fog"),       mp.Uniform("u_fogColor")};
@@ -114,6 +119,21 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, shape)));
     glVertexAttribDivisor(3, 1);
+
+    // Flames: the sprites' corners, three attributes per card.
+    glGenVertexArrays(1, &flameVao_);
+    glBindVertexArray(flameVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &flameBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_);
+    for (GLuint a = 1; a <= 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(FlameCard),
+                              Offset(offsetof(FlameCard, x) + (a - 1) * 4 * sizeof(float)));
+        glVertexAttribDivisor(a, 1);
+    }
 
     // One triangle that covers the whole screen.
     const float skyCorners[] = {-1, -1, 3, -1, -1, 3};
@@ -193,9 +213,10 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
     if (scene.hasCamera) {
         DrawSky(scene);
         DrawMeshes(scene);
-        DrawSprites(scene.glows, scene, true);
-        DrawSprites(scene.particles, scene, false);
-        DrawSprites(scene.marks, scene, false);
+        DrawSprites(scene.glows, scene, true, stats_.glows);
+        DrawFlames(scene);
+        DrawSprites(scene.particles, scene, false, stats_.particles);
+        DrawSprites(scene.marks, scene, false, stats_.marks);
     }
     DrawUi(ui, width, height);
     glBindVertexArray(0);
@@ -291,7 +312,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow) {
+void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow, uint32_t& count) {
     if (sprites.empty()) return;
     spriteProgram_.Use();
     glUniformMatrix4fv(sprite_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
@@ -312,8 +333,36 @@ void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& 
     else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(sprites.size()));
     ++stats_.drawCalls;
-    if (glow) stats_.glows += static_cast<uint32_t>(sprites.size());
-    else stats_.particles += static_cast<uint32_t>(sprites.size());
+    count += static_cast<uint32_t>(sprites.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::DrawFlames(const SceneDraw& scene) {
+    if (scene.flames.empty()) return;
+    flameProgram_.Use();
+    glUniformMatrix4fv(flame_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
+    const ember::Vec3 c = scene.cameraPosition;
+    glUniform3f(flame_.cameraPos, c.x, c.y, c.z);
+    // The card turns about the vertical to face the camera: fire rises straight up
+    // whichever way the camera tilts.
+    ember::Vec3 right{scene.cameraRight.x, 0, scene.cameraRight.z};
+    right = right.Length() > 1e-4f ? right.Normalized() : ember::Vec3{1, 0, 0};
+    glUniform3f(flame_.cameraRight, right.x, right.y, right.z);
+    SetFog(flame_.fog, scene.look);
+    glUniform1f(flame_.time, scene.seconds);
+    glBindVertexArray(flameVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_);
+    Upload(flameCapacity_, scene.flames.data(), static_cast<GLsizeiptr>(scene.flames.size() * sizeof(FlameCard)));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(scene.flames.size()));
+    ++stats_.drawCalls;
+    stats_.flames += static_cast<uint32_t>(scene.flames.size());
+    stats_.triangles += 2 * static_cast<uint32_t>(scene.flames.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -50,7 +50,9 @@ private:
     };
     void DrawSky(const SceneDraw& scene);
     void DrawMeshes(const SceneDraw& scene);
-    void DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow);
+    // Adds the sprites drawn to `count` (one of the stats).
+    void DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow, uint32_t& count);
+    void DrawFlames(const SceneDraw& scene);
     void DrawUi(const UiDraw& ui, int width, int height);
     // Into the buffer bound to GL_ARRAY_BUFFER.
     static void Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size);
@@ -66,12 +68,18 @@ private:
         GLint cameraPos, forward, right, up, tanHalf, zenith, horizon, glow, hills, ground, groundY, fog, lightDir,
             lightColor, ambient;
     };
+    struct FlameUniforms {
+        GLint viewProj, cameraPos, cameraRight, fog, time;
+    };
     struct UiUniforms {
         GLint viewport, font;
     };
 
     FontAtlas font_;
-    GlProgram meshProgram_, spriteProgram_, skyProgram_, uiProgram_;
+    GlProgram meshProgram_, spriteProgram_, skyProgram_, uiProgram_, flameProgram_;
+    FlameUniforms flame_{};
+    GLuint flameVao_ = 0, flameBuffer_ = 0;
+    GLsizeiptr flameCapacity_ = 0;
     MeshUniforms mesh_{};
     SpriteUniforms sprite_{};
     SkyUniforms sky_{};

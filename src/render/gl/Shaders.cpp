@@ -4,6 +4,20 @@
 
 namespace emberlane::render::shaders {
 
+const char* const kCellHash = R"(
+// A well-mixed 32-bit hash of an integer cell (multiplies and xor-shifts): unlike a
+// sine of large arguments it gives the same bits on every GPU.
+uint CellHash(uvec3 c) {
+    uint h = c.x * 0x8da6b343u ^ c.y * 0xd8163841u ^ c.z * 0xcb1ab31fu;
+    h ^= h >> 16u;
+    h *= 0x7feb352du;
+    h ^= h >> 15u;
+    h *= 0x846ca68bu;
+    h ^= h >> 16u;
+    return h;
+}
+)";
+
 // The colour marks' shapes, shared by the world's signs and the fire bar's, so the two
 // can never differ.
 const char* const kMarkDistance = R"(
@@ -163,7 +177,7 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 300 es
+const std::string kSkyFragmentText = std::string(R"(#version 300 es
 precision highp float;
 in vec2 v_ndc;
 uniform vec3 u_cameraPos;
@@ -190,17 +204,7 @@ float Ridge(float bearing) {
            0.006 * sin(17.0 * bearing + 2.1) + 0.003 * sin(41.0 * bearing + 0.7);
 }
 
-// A well-mixed 32-bit hash of a cell (three rounds of multiply and xor-shift).
-uint StarHash(uvec3 c) {
-    uint h = c.x * 0x8da6b343u ^ c.y * 0xd8163841u ^ c.z * 0xcb1ab31fu;
-    h ^= h >> 16u;
-    h *= 0x7feb352du;
-    h ^= h >> 15u;
-    h *= 0x846ca68bu;
-    h ^= h >> 16u;
-    return h;
-}
-
+)") + kCellHash + R"(
 void main() {
     vec3 dir = normalize(u_forward + u_right * (v_ndc.x * u_tanHalf.x) + u_up * (v_ndc.y * u_tanHalf.y));
     vec3 color;
@@ -221,7 +225,7 @@ void main() {
         // A few faint stars, fixed to directions so they stay put as the camera turns.
         // Whole-number cells hashed with integer arithmetic: every GPU computes the same
         // bits, where a sine of arguments in the thousands differs from chip to chip.
-        uint star = StarHash(uvec3(ivec3(floor(dir * 260.0)) + 1024));
+        uint star = CellHash(uvec3(ivec3(floor(dir * 260.0)) + 1024));
         color += vec3(0.55, 0.55, 0.6) * float(star % 400u == 0u) * smoothstep(0.08, 0.35, up);
         // The hills: a silhouette whose foot sinks into the horizon's haze.
         float ridge = Ridge(atan(dir.x, dir.z));
@@ -232,6 +236,7 @@ void main() {
     o_color = vec4(color, 1.0);
 }
 )";
+const char* const kSkyFragment = kSkyFragmentText.c_str();
 
 const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position; // framebuffer pixels, origin bottom left
@@ -310,5 +315,84 @@ void main() {
 }
 )";
 const char* const kUiFragment = kUiFragmentText.c_str();
+
+const char* const kFlameVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;      // -1..1
+layout(location = 1) in vec4 i_footWidth;   // world position of the foot, card width
+layout(location = 2) in vec4 i_shape;       // height, lean, intensity, seed
+layout(location = 3) in vec4 i_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraRight;                 // horizontal
+out vec2 v_uv;                              // x -1..1 across, y 0 (foot) to 1 (top)
+out vec4 v_color;
+out vec3 v_shape;                           // lean, intensity, seed
+out vec3 v_world;
+void main() {
+    vec2 uv = vec2(a_corner.x, a_corner.y * 0.5 + 0.5);
+    // A little below the foot too, so the round base is not cut by the card's edge.
+    uv.y = uv.y * 1.08 - 0.08;
+    vec3 world = i_footWidth.xyz + u_cameraRight * (uv.x * 0.5 * i_footWidth.w) + vec3(0.0, uv.y * i_shape.x, 0.0);
+    v_uv = uv;
+    v_color = i_color;
+    v_shape = i_shape.yzw;
+    v_world = world;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+const std::string kFlameFragmentText = std::string(R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_shape;
+in vec3 v_world;
+uniform vec3 u_cameraPos;
+uniform vec3 u_fog;
+uniform float u_time;
+out vec4 o_color;
+)") + kCellHash + R"(
+// Smooth value noise on an integer lattice, 0..1.
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    uvec3 c = uvec3(ivec3(ivec2(i) + 4096, 7));
+    float a = float(CellHash(c) & 0xffffu), b = float(CellHash(c + uvec3(1, 0, 0)) & 0xffffu);
+    float d = float(CellHash(c + uvec3(0, 1, 0)) & 0xffffu), e = float(CellHash(c + uvec3(1, 1, 0)) & 0xffffu);
+    return mix(mix(a, b, f.x), mix(d, e, f.x), f.y) / 65535.0;
+}
+// Three octaves, rising.
+float Fire(vec2 p, float t) {
+    return 0.55 * Noise(p + vec2(0.0, -t * 2.6)) + 0.3 * Noise(p * 2.1 + vec2(3.1, -t * 4.3)) +
+           0.15 * Noise(p * 4.3 + vec2(7.7, -t * 6.1));
+}
+void main() {
+    float lean = v_shape.x, intensity = v_shape.y;
+    float t = u_time + v_shape.z;
+    float y = v_uv.y;
+    float h = clamp(y, 0.0, 1.0);
+    float n = Fire(vec2(v_uv.x * 1.6, y * 2.4), t);
+    // The body bends against the motion, more towards the tip, and wavers.
+    float x = v_uv.x - lean * h * h * 2.0 - (n - 0.5) * 0.55 * h - 0.05 * sin(t * 23.0 + h * 5.0) * h;
+    // A round foot narrowing to a tip.
+    float foot = sqrt(max(1.0 - pow((0.22 - min(y, 0.22)) / 0.3, 2.0), 0.0));
+    float width = 0.92 * foot * pow(max(1.0 - h, 0.0), 0.75);
+    float d = abs(x) / max(width, 1e-3);
+    // The edge frays with the noise; near the tip the fire breaks into tongues.
+    float fray = (n - 0.45) * (0.6 + 1.6 * h * h);
+    float body = 1.0 - smoothstep(0.7, 1.0, d - fray);
+    body *= smoothstep(0.0, 0.1, 1.0 - h);
+    if (body <= 0.003) discard;
+    // A near-white core low in the body, brighter and taller the stronger the fire.
+    float reach = 0.22 + 0.08 * intensity;
+    float core = (1.0 - smoothstep(0.0, 0.45, d)) * (1.0 - smoothstep(0.05, reach, h + (0.5 - n) * 0.15));
+    float flicker = 0.92 + 0.08 * sin(t * 25.0) * sin(t * 17.0 + 1.3);
+    vec3 rim = v_color.rgb * mix(1.0, 0.7, h * h);   // the tip darker than the body
+    vec3 rgb = mix(rim, vec3(1.0, 0.97, 0.88), clamp(core * (0.3 + 0.12 * intensity), 0.0, 1.0)) * flicker;
+    float distance = length(v_world - u_cameraPos);
+    float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+    o_color = vec4(min(rgb, vec3(1.0)), v_color.a * body * (1.0 - fog));
+}
+)";
+const char* const kFlameFragment = kFlameFragmentText.c_str();
 
 } // namespace emberlane::render::shaders

@@ -8,6 +8,9 @@ extern const char* const kMeshFragment;
 // Camera-facing sprites: soft glows (additive) and particles.
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
+// Living flames: camera-facing cards whose fire is drawn from noise in game time.
+extern const char* const kFlameVertex;
+extern const char* const kFlameFragment;
 // The sky, the distant hills and the far ground, behind everything in one pass.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
