@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +154,100 @@ TEST(FirstMinute, ThePauseButtonStopsGameTimeUntilTheScreenIsTapped) {
     bool burning = false;
     for (const auto& r : records) burning = burning || (r["kind"] == "fire" && r["frame"].get<long>() > resumedAt);
     EXPECT_TRUE(burning);
+}
+
+TEST(FirstMinute, TheStartControlAnswersWithinASecondAndAHalfOfRetry) {
+    // Lost in the gap; RETRY at 26.0 s; the fader's cover and the level loop's one
+    // second wait as they are; the reloaded level's start control is tapped 1.1 s later.
+    const auto records = Records(Script("into_the_gap.txt") + "26.0 tap 0.5 0.40625\n27.1 tap 0.5 0.52\n", {}, 28);
+    double endGame = -1, started = -1;
+    for (const auto& r : records) {
+        if (r["kind"] != "message") continue;
+        if (r["type"] == "END_GAME") endGame = r["time"];
+        if (r["type"] == "START_GAME" && endGame >= 0) started = r["time"];
+    }
+    ASSERT_GE(endGame, 0) << "RETRY did not leave the level";
+    ASSERT_GE(started, 0) << "the start control did not answer 1.1 s after RETRY";
+    EXPECT_LE(started - endGame, 1.5);
+}
+
+// The records of one watched path and field, as (frame, value) in order.
+std::vector<std::pair<long, Json>> Field(const std::vector<Json>& records, const std::string& path, const std::string& key) {
+    std::vector<std::pair<long, Json>> out;
+    for (const auto& r : records)
+        if (r["kind"] == "watch" && r["path"] == path && r.contains(key)) out.emplace_back(r["frame"].get<long>(), r[key]);
+    return out;
+}
+
+long FirstMessageFrame(const std::vector<Json>& records, const std::string& type, const std::string& senderPrefix) {
+    for (const auto& r : records)
+        if (r["kind"] == "message" && r["type"] == type && r["sender"].get<std::string>().rfind(senderPrefix, 0) == 0)
+            return r["frame"];
+    return -1;
+}
+
+TEST(Feedback, AHitShakesTheCameraFlashesTheEdgesAndVibrates) {
+    // The run to the end takes a lantern of another colour at 15.1 s.
+    const auto records = Records(Script("to_the_end.txt"),
+                                 {"Cameras/Player Rig:CameraShake._shakeLeft", "HUD/EdgeFlash/Top:alpha"}, 17);
+    const long hit = FirstMessageFrame(records, "DECREASE_FIRE", "Props/Lantern");
+    ASSERT_GT(hit, 0);
+    bool vibrated = false;
+    for (const auto& r : records) vibrated = vibrated || (r["kind"] == "haptic" && r["frame"] == hit);
+    EXPECT_TRUE(vibrated) << "no vibration with the hit";
+    for (const auto& [path, key] : std::vector<std::pair<std::string, std::string>>{
+             {"Cameras/Player Rig", "CameraShake._shakeLeft"}, {"HUD/EdgeFlash/Top", "alpha"}}) {
+        const auto values = Field(records, path, key);
+        // Nothing before the hit; strongest in its frame; faded to nothing within half a second.
+        double before = 0, atHit = -1, last = -1;
+        long lastFrame = 0;
+        for (const auto& [frame, v] : values) {
+            if (frame < hit) before = std::max(before, v.get<double>());
+            if (frame == hit) atHit = v.get<double>();
+            last = v.get<double>();
+            lastFrame = frame;
+        }
+        EXPECT_EQ(before, 0) << path << " moved before the hit";
+        EXPECT_GT(atHit, 0) << path << " did not answer the hit";
+        EXPECT_EQ(last, 0) << path << " never settled";
+        EXPECT_LE(lastFrame - hit, 25) << path << " took too long to settle";
+    }
+}
+
+TEST(Feedback, AFeedPopsTheFlame) {
+    const auto records = Records(Script("to_the_end.txt"), {"Lanes/Lane1/Flame/Pop:active"}, 3);
+    const long feed = FirstMessageFrame(records, "INCREASE_FIRE", "Props/Lantern");
+    ASSERT_GT(feed, 0);
+    const auto pop = Field(records, "Lanes/Lane1/Flame/Pop", "active");
+    ASSERT_EQ(pop.size(), 3u);
+    EXPECT_EQ(pop[1], std::make_pair(feed, Json(true)));
+    EXPECT_EQ(pop[2].second, false);
+    EXPECT_GT(pop[2].first, feed);
+}
+
+TEST(Feedback, ASwipeRefusedByAGapLeansTheFlameThatWayAndBuzzesSoftly) {
+    // At 23.7 s the run to the end swipes right towards a gap, which the runner refuses.
+    const auto records = Records(Script("to_the_end.txt"), {"Lanes/Lane1/Flame/Body:rotation"}, 25);
+    long refused = -1;
+    for (const auto& r : records)
+        if (r["kind"] == "lane" && r.value("refused", "") == "gap") refused = r["frame"];
+    ASSERT_GT(refused, 0);
+    bool buzzed = false;
+    for (const auto& r : records) buzzed = buzzed || (r["kind"] == "haptic" && r["pattern"] == "Soft" && r["frame"] == refused);
+    EXPECT_TRUE(buzzed);
+    // Roll about the forward axis, as -180..180: negative leans right.
+    double deepest = 0, last = 1;
+    for (const auto& [frame, v] : Field(records, "Lanes/Lane1/Flame/Body", "rotation")) {
+        double z = v[2].get<double>();
+        if (z > 180) z -= 360;
+        if (frame < refused) {
+            EXPECT_NEAR(z, 0, 1e-3) << "leaning before the refusal";
+        }
+        deepest = std::min(deepest, z);
+        last = z;
+    }
+    EXPECT_LT(deepest, -15) << "the flame did not lean toward the refused lane on the right";
+    EXPECT_NEAR(last, 0, 1e-3) << "the flame did not spring back upright";
 }
 
 } // namespace

@@ -23,6 +23,21 @@ TEST(PlayOptions, ScreenshotRunsAndDataFolderAreRead) {
     EXPECT_FALSE(ParsePlayOptions({}, "a").seed); // a fresh seed each run
 }
 
+TEST(PlayOptions, TheDefaultWindowFitsTheScreen) {
+    struct Row {
+        int workWidth, workHeight, width, height;
+    };
+    // 540 x 960 preferred; 64 pixels of the work area's height kept for the frame.
+    for (const Row& r : {Row{1920, 1050, 540, 960}, Row{1366, 720, 369, 656}, Row{1280, 680, 346, 616},
+                         Row{400, 2000, 400, 711}, Row{0, 0, 540, 960}}) {
+        const WindowSize s = FitWindow(540, 960, r.workWidth, r.workHeight);
+        EXPECT_EQ(s.width, r.width) << r.workWidth << "x" << r.workHeight;
+        EXPECT_EQ(s.height, r.height) << r.workWidth << "x" << r.workHeight;
+    }
+    EXPECT_FALSE(ParsePlayOptions({}, "a").sizeGiven);
+    EXPECT_TRUE(ParsePlayOptions({"--size", "360x640"}, "a").sizeGiven);
+}
+
 TEST(PlayOptions, BadArgumentsNameTheOption) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--frames", "0"}, "--frames"},   {{"--frames"}, "--frames: needs a value"},

@@ -269,7 +269,7 @@ export default [
       vibrations: window.emberlane.state().vibrations,
     }));
     if (requests.length === 0) throw new Skip("the run touched nothing that vibrates");
-    const expected = requests.map((p) => (p === "Failure" ? "[60,40,60]" : "20"));
+    const expected = requests.map((p) => (p === "Failure" ? "[60,40,60]" : p === "Soft" ? "8" : "20"));
     assert(JSON.stringify(vibrations.map((v) => JSON.stringify(v))) === JSON.stringify(expected),
            `vibrations ${JSON.stringify(vibrations)} for requests ${JSON.stringify(requests)}`);
     await g.page.close();

@@ -204,11 +204,19 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_SAMPLES, 4);
-    GLFWwindow* window = glfwCreateWindow(o.width, o.height, "Emberlane", nullptr, nullptr);
+    // Unless asked for a size, the window fits the screen it opens on (a laptop's 720
+    // pixels high screen has no room for 960).
+    WindowSize size{o.width, o.height};
+    if (!o.sizeGiven) {
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorWorkarea(monitor, &wx, &wy, &ww, &wh);
+        size = FitWindow(o.width, o.height, ww, wh);
+    }
+    GLFWwindow* window = glfwCreateWindow(size.width, size.height, "Emberlane", nullptr, nullptr);
     if (!window) {
         // Some X servers offer no multisampled configs.
         glfwWindowHint(GLFW_SAMPLES, 0);
-        window = glfwCreateWindow(o.width, o.height, "Emberlane", nullptr, nullptr);
+        window = glfwCreateWindow(size.width, size.height, "Emberlane", nullptr, nullptr);
     }
     if (!window) return Fail("cannot open an OpenGL ES 3.0 window: " + GlfwError());
     glfwMakeContextCurrent(window);

@@ -27,7 +27,8 @@ Usage: emberlane play [options]
   --record FILE      save the run's replay here when the window closes (default:
                      last-run.emberreplay in the data folder)
   --dt SECONDS       fixed simulation step (default 0.02); the display runs at its own rate
-  --size WxH         window size (default 540x960)
+  --size WxH         window size (default 540x960, or smaller with the same shape to
+                     fit the screen it opens on)
   --frames N         close after N displayed frames; each then advances the game by
                      exactly one step, so a run is the same every time
   --screenshot FILE  write the last frame as a PNG (with --frames: for screenshots
@@ -35,6 +36,16 @@ Usage: emberlane play [options]
   --stats            print draw calls and renderer frame times when the window closes
   --help             this text
 )";
+}
+
+WindowSize FitWindow(int preferredWidth, int preferredHeight, int workWidth, int workHeight) {
+    if (workWidth <= 0 || workHeight <= 0 || preferredWidth <= 0 || preferredHeight <= 0)
+        return {preferredWidth, preferredHeight};
+    // Room for the title bar and the window's frame, which the work area still includes.
+    constexpr int kDecoration = 64;
+    const double room = std::max(1, workHeight - kDecoration);
+    const double k = std::min({1.0, room / preferredHeight, static_cast<double>(workWidth) / preferredWidth});
+    return {std::max(1, static_cast<int>(preferredWidth * k)), std::max(1, static_cast<int>(preferredHeight * k))};
 }
 
 PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::string& defaultAssets) {
@@ -54,7 +65,10 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& args, const std::st
         else if (r.Is("--frames")) o.frames = r.Whole<long>(1, 10'000'000);
         else if (r.Is("--screenshot")) o.screenshot = r.Value();
         else if (r.Is("--stats")) o.stats = true;
-        else if (r.Is("--size")) std::tie(o.width, o.height) = r.Size<int>(64, 8192);
+        else if (r.Is("--size")) {
+            std::tie(o.width, o.height) = r.Size<int>(64, 8192);
+            o.sizeGiven = true;
+        }
         else r.Unknown();
     }
     if (o.replay) {

@@ -6,6 +6,7 @@ std::string_view ToString(HapticPattern pattern) {
     switch (pattern) {
     case HapticPattern::MediumImpact: return "MediumImpact";
     case HapticPattern::Failure: return "Failure";
+    case HapticPattern::Soft: return "Soft";
     }
     return "Unknown";
 }

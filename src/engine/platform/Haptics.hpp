@@ -1,6 +1,6 @@
 #pragma once
-// Haptic feedback: a short impact for lanterns and a failure pattern for
-// obstacles. The base reports every request to an optional observer (the trace).
+// Haptic feedback: a short impact for lanterns, a failure pattern for obstacles and a
+// soft tick for a swipe the track refuses. The base reports every request to an optional observer (the trace).
 
 #include <functional>
 #include <string_view>
@@ -8,7 +8,7 @@
 
 namespace ember {
 
-enum class HapticPattern { MediumImpact, Failure };
+enum class HapticPattern { MediumImpact, Failure, Soft };
 
 std::string_view ToString(HapticPattern pattern);
 

@@ -107,6 +107,10 @@ void Positioneer::Shift(float xDelta, ShiftCause cause) {
     }
     if (refusal == Refusal::None && GapAt(_currentLineIndex)) refusal = Refusal::Gap;
     if (refusal != Refusal::None) _currentLineIndex = _previousLineIndex;
+    if (refusal == Refusal::Gap) {
+        ++_gapRefusals;
+        _refusedDirection = xDelta < 0 ? -1 : 1;
+    }
 
     if (shiftObserver) shiftObserver(*this, {cause, xDelta, _previousLineIndex, _currentLineIndex, refusal});
     if (refusal != Refusal::None) return;

@@ -24,6 +24,10 @@ public:
     void ChangeSpeed(float speed);
 
     int32_t CurrentLineIndex() const { return _currentLineIndex; }
+    // Swipes refused because a gap lies in the lane asked for, counted, and the way the
+    // last one went (-1 left, +1 right): the flame leans that way to show it heard.
+    uint32_t GapRefusals() const { return _gapRefusals; }
+    int RefusedDirection() const { return _refusedDirection; }
     float CurrentSpeed() const { return _currentSpeed; }
     const std::vector<int32_t>& ShiftQueue() const { return _shiftQueue; }
     int LaneCount() const { return static_cast<int>(_splineFollowers.size()); }
@@ -72,6 +76,8 @@ private:
 
     std::vector<ember::Ref<FollowerSpline>> _splineFollowers;
     int32_t _currentLineIndex = 1;
+    uint32_t _gapRefusals = 0;
+    int _refusedDirection = 0;
     int32_t _previousLineIndex = 1;
     ember::Ref<Following> _fire;
     float _currentSpeed = 1.5f;
