@@ -275,7 +275,8 @@
         status.classList.add("gone");
       } else if (kind === "paused") {
         state.paused = true;
-        pause.classList.remove("gone");
+        // "game": the level shows its own pause screen.
+        if (text !== "game") pause.classList.remove("gone");
       } else if (kind === "resumed") {
         state.paused = false;
         state.resumedAt = performance.now();

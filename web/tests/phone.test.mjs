@@ -129,13 +129,18 @@ export default [
     await g.page.close();
   }],
 
-  ["a hidden page pauses the game, a pause screen waits for a tap, and the time away is not played", async (h) => {
+  ["a hidden page pauses the game, the level's pause screen waits for a tap, and the time away is not played", async (h) => {
     const g = await openGame(h, hasGame ? "" : fixture);
     // All in the page, by its own display frames and clock: a busy machine gives
     // fewer frames, never a different verdict.
     const install = () => {
       window.emberlaneTest = {
         steps: () => window.emberlane.stats().frames,
+        // Game time: the level's own pause screen still takes frames, but plays none.
+        gameTime: () => window.emberlane.stats().gameTime,
+        // The page's pause screen, or the level's (its whole-screen resume control).
+        pauseShown: () => getComputedStyle(document.getElementById("pause")).display !== "none" ||
+                          window.emberlane.buttons().some((b) => b.operation === "Resume"),
         frames: (n) => new Promise((ok) => {
           let seen = 0;
           const tick = () => (++seen >= n ? ok() : requestAnimationFrame(tick));
@@ -145,7 +150,7 @@ export default [
     };
     await g.page.evaluate(install);
     const away = await g.page.evaluate(async () => {
-      const { steps, frames } = window.emberlaneTest;
+      const { steps, frames, gameTime, pauseShown } = window.emberlaneTest;
       const setHidden = (v) => {
         Object.defineProperty(document, "hidden", { value: v, configurable: true });
         Object.defineProperty(document, "visibilityState", { value: v ? "hidden" : "visible", configurable: true });
@@ -157,25 +162,28 @@ export default [
       await frames(30); // the game's loop ticks as often while hidden
       const stillHidden = steps();
       const awayMs = performance.now() - awayFrom;
+      const hiddenTime = gameTime();
       setHidden(false);
       await frames(30); // back on the page: the game waits for the player
-      const shown = getComputedStyle(document.getElementById("pause")).display !== "none";
-      return { hiddenAt, stillHidden, awayMs, paused: window.emberlane.state().paused, shown, waiting: steps() };
+      return { hiddenAt, stillHidden, awayMs, paused: window.emberlane.state().paused, shown: pauseShown(),
+               waiting: steps(), hiddenTime, waitingTime: gameTime() };
     });
     assert(away.stillHidden === away.hiddenAt, `the game ran ${away.stillHidden - away.hiddenAt} steps while hidden`);
     assert(away.paused && away.shown, `no pause screen after the return: ${JSON.stringify(away)}`);
-    assert(away.waiting === away.stillHidden, `the game ran ${away.waiting - away.stillHidden} steps behind the pause screen`);
+    assert(away.waitingTime === away.hiddenTime,
+           `the game played ${away.waitingTime - away.hiddenTime} s behind the pause screen`);
     // A player's tap on the pause screen.
     const box = await canvasBox(g.page);
     await tap(g.cdp, ...toPage(box, 0.5, 0.5));
-    const r = await g.page.evaluate(async (stillHidden) => {
-      const { steps, frames } = window.emberlaneTest;
+    const r = await g.page.evaluate(async (pausedTime) => {
+      const { frames, gameTime } = window.emberlaneTest;
       const deadline = performance.now() + 30000;
-      while (steps() === stillHidden && performance.now() < deadline) await frames(1);
+      while (gameTime() === pausedTime && performance.now() < deadline) await frames(1);
       await frames(5);
       const s = window.emberlane.state();
-      return { paused: s.paused, played: steps() - stillHidden, sinceMs: performance.now() - s.resumedAt };
-    }, away.waiting);
+      return { paused: s.paused, played: Math.round((gameTime() - pausedTime) / 0.02),
+               sinceMs: performance.now() - s.resumedAt };
+    }, away.waitingTime);
     assert(!r.paused, "the pause screen stayed after the tap");
     assert(r.played > 0, `the game did not resume within 30 s of the tap`);
     // Steps of 20 ms: no more than the time since the tap holds, whatever was away.

@@ -25,6 +25,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/ui/PauseMenu.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
 #include "render/gl/Renderer.hpp"
@@ -110,6 +111,7 @@ struct WebApp {
     bool hidden = false;
     bool resumed = false;
     bool waitingForTap = false; // back from a hidden page: paused until the player taps
+    bool gamePaused = false;    // the level's own pause screen is up
     bool pointerDown = false;
     std::deque<int> keySwipe;   // an arrow key's swipe, one step of it per frame
     long replayFrames = 0;
@@ -144,13 +146,34 @@ void FeedKeySwipe(WebApp& a) {
 // is not dropped straight into a running level. Reproducible runs never pause.
 void ReturnToPage(WebApp& a) {
     a.resumed = true;
-    if (a.options.Reproducible() || a.waitingForTap) return;
+    if (a.options.Reproducible() || a.waitingForTap || a.gamePaused) return;
+    // A level with a pause screen of its own shows that one, the same the pause button
+    // brings up; the page's own screen is for scenes without one.
+    if (PauseMenu* menu = a.host.Engine().ActiveScene().FindFirstActive<PauseMenu>()) {
+        menu->Pause();
+        a.gamePaused = true;
+        emberlane_report("paused", "game");
+        return;
+    }
     a.waitingForTap = true;
     emberlane_report("paused", "");
 }
 
 // The page's safe-area insets, in reference pixels; they reach only a live run.
 ember::SafeInsets pageInsets;
+
+// The level's pause, by the button or by ReturnToPage, told to the page as it comes
+// and goes.
+// True when it changed: the steps still due this display frame belong to the time
+// behind the pause screen, and are dropped with the pacer's backlog.
+bool WatchGamePause(WebApp& a) {
+    const bool paused = a.host.Engine().Paused();
+    if (paused == a.gamePaused) return false;
+    a.gamePaused = paused;
+    if (!paused) a.resumed = true;
+    emberlane_report(paused ? "paused" : "resumed", "game");
+    return true;
+}
 
 // The game's log on the page's console only when asked for (?log=1); errors always.
 // The latest lines are kept for a bug report.
@@ -211,15 +234,17 @@ void Tick() {
             a.finished = true;
             break;
         }
+        if (WatchGamePause(a)) break;
     }
     a.renderer.SetColourMarks(IsOn(a.host.Settings(), PlayerOption::ColourMarks));
     if (width > 0 && height > 0) a.renderer.Render(engine.ActiveScene(), width, height);
     const render::RenderStats& st = a.renderer.Stats();
     std::snprintf(a.statsJson, sizeof a.statsJson,
                   "{\"drawCalls\":%u,\"meshInstances\":%u,\"triangles\":%u,\"glows\":%u,\"particles\":%u,"
-                  "\"uiQuads\":%u,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,\"width\":%d,\"height\":%d}",
+                  "\"uiQuads\":%u,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,\"gameTime\":%.4f,\"width\":%d,"
+                  "\"height\":%d}",
                   st.drawCalls, st.meshInstances, st.triangles, st.glows, st.particles, st.uiQuads, st.gatherMs,
-                  st.submitMs, a.framesDone, width, height);
+                  st.submitMs, a.framesDone, engine.Time().time, width, height);
     if (a.options.Reproducible() && a.framesDone >= a.replayFrames && !a.finished) {
         a.finished = true;
         emberlane_report("replay-done", std::to_string(a.framesDone).c_str());
