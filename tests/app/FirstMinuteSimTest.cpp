@@ -215,14 +215,17 @@ TEST(Feedback, AHitShakesTheCameraFlashesTheEdgesAndVibrates) {
 }
 
 TEST(Feedback, AFeedPopsTheFlame) {
-    const auto records = Records(Script("to_the_end.txt"), {"Lanes/Lane1/Flame/Pop:active"}, 3);
+    const auto records = Records(Script("to_the_end.txt"), {"Lanes/Lane1/Flame:FeedPop._popLeft"}, 3);
     const long feed = FirstMessageFrame(records, "INCREASE_FIRE", "Props/Lantern");
     ASSERT_GT(feed, 0);
-    const auto pop = Field(records, "Lanes/Lane1/Flame/Pop", "active");
-    ASSERT_EQ(pop.size(), 3u);
-    EXPECT_EQ(pop[1], std::make_pair(feed, Json(true)));
-    EXPECT_EQ(pop[2].second, false);
-    EXPECT_GT(pop[2].first, feed);
+    const auto pop = Field(records, "Lanes/Lane1/Flame", "FeedPop._popLeft");
+    ASSERT_GE(pop.size(), 3u);
+    EXPECT_EQ(pop[0].second, 0);
+    // The pop starts with the feed and is over within half a second.
+    EXPECT_EQ(pop[1].first, feed);
+    EXPECT_GT(pop[1].second.get<double>(), 0.3);
+    EXPECT_EQ(pop.back().second, 0);
+    EXPECT_LE(pop.back().first - feed, 25);
 }
 
 TEST(Feedback, ASwipeRefusedByAGapLeansTheFlameThatWayAndBuzzesSoftly) {

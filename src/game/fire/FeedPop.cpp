@@ -1,16 +1,20 @@
 #include "game/fire/FeedPop.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/SceneNeeds.hpp"
 #include "game/track/Hits.hpp"
+
+#include <algorithm>
 
 namespace emberlane {
 
 void FeedPop::VisitFields(ember::FieldVisitor& v) {
     v("_pop", _pop);
     v("_popTime", _popTime);
+    v("_popLeft", _popLeft);
 }
 
 void FeedPop::VisitNeeds(ember::SceneNeeds& n) const { n.Reference("_pop", _pop); }
@@ -20,19 +24,13 @@ void FeedPop::Start() {
 }
 
 void FeedPop::Pop() {
-    ember::GameObject* pop = _pop.Get();
-    if (!pop) return;
-    // Off and on again: a feed during a pop starts a fresh burst.
-    pop->SetActive(false);
-    pop->SetActive(true);
-    _left = _popTime;
+    // A feed during a pop starts a fresh burst.
+    if (ember::ParticleEffect* pop = _pop.Get()) pop->Play();
+    _popLeft = _popTime;
 }
 
 void FeedPop::Update() {
-    if (_left <= 0) return;
-    _left -= ember::Time().deltaTime;
-    if (_left <= 0)
-        if (ember::GameObject* pop = _pop.Get()) pop->SetActive(false);
+    if (_popLeft > 0) _popLeft = std::max(0.0f, _popLeft - ember::Time().deltaTime);
 }
 
 EMBER_REGISTER_COMPONENT(FeedPop);

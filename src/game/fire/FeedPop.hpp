@@ -1,8 +1,12 @@
 #pragma once
-// A bright pop on the flame when a lantern of its colour feeds it: the pop object (a
-// burst of light that plays as it comes on) is switched on, and off again after a
-// moment, ready for the next feed.
+// A bright pop on the flame when a lantern of its colour feeds it: a burst of light
+// from the pop effect. The effect stays switched on (switching objects on and off
+// costs the running frame allocations); the pop's time left is what the trace watches.
 #include "engine/scene/Component.hpp"
+
+namespace ember {
+class ParticleEffect;
+}
 
 namespace emberlane {
 
@@ -19,9 +23,9 @@ protected:
 private:
     void Pop();
 
-    ember::Ref<ember::GameObject> _pop;
+    ember::Ref<ember::ParticleEffect> _pop;
     float _popTime = 0.35f;
-    float _left = 0;
+    float _popLeft = 0; // seconds of the last pop still showing
 };
 
 } // namespace emberlane
