@@ -29,6 +29,9 @@ public:
     // Adds or removes the component (no-ops when it is already in or out).
     void Set(Component& c, bool in);
     std::size_t Count() const { return entries_.size() - holes_; }
+    // Room for n entries, so a component that first joins in a running frame (a panel
+    // switched on at the finish) does not grow the list there.
+    void Reserve(std::size_t n) { entries_.reserve(n); }
 
     // Calls fn(component) for each entry in order, skipping objects adopted after
     // `lastObject` (the order number of the scene's last object when the pass began).

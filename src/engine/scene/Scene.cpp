@@ -81,6 +81,11 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
     // object at once: room for that now, not in the frame that first switches on a
     // deep part of the level.
     childStack_.reserve(objects_.size());
+    // Likewise the frame lists: at most every component of the scene is on one.
+    std::size_t components = 0;
+    for (const auto& o : objects_)
+        if (o) components += o->Components().size();
+    for (FrameList* list : {&starts_, &updates_, &lates_}) list->Reserve(components);
 }
 
 void Scene::Destroy(GameObject& object) {
