@@ -6,7 +6,7 @@
 
 namespace ember {
 
-Engine::Engine(EngineServices services, uint64_t seed) : services_(services), random_(seed), previous_(current_) {
+Engine::Engine(EngineServices services, uint64_t seed) : services_(services), random_(seed), audio_(seed), previous_(current_) {
     current_ = this;
 }
 

@@ -7,6 +7,7 @@
 //   (pending destroys, pending scene load).
 // Components reach it through Engine::Current(); there is one per process at a time
 // (tests make a fresh one per case).
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/math/Random.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/platform/Analytics.hpp"
@@ -74,6 +75,11 @@ public:
     Physics& GetPhysics() { return physics_; }
     Scene& ActiveScene() { return scene_; }
     Random& Rng() { return random_; }
+    // Sounds and music; the front end renders it after each frame (never inside one).
+    audio::AudioSystem& Audio() { return audio_; }
+    // Every button click, after its operation ran (the click sound listens here).
+    Stream<> ButtonClicks() { return Stream<>(buttonClicks_); }
+    void NoteButtonClick() { buttonClicks_.Emit(); }
     const FrameTime& Time() const { return time_; }
     void SetFixedDeltaTime(float step) { time_.fixedDeltaTime = step; }
 
@@ -119,8 +125,10 @@ private:
     RoutineScheduler routines_;
     Signal<> everyUpdate_;
     Signal<> everyLateUpdate_;
+    Signal<> buttonClicks_;
     Physics physics_;
     Random random_;
+    audio::AudioSystem audio_;
     FrameTime time_{};
     ScreenSize screen_{};
     BuildList buildList_;

@@ -37,6 +37,9 @@ GameSession::GameSession(ember::EngineServices services, uint64_t seed, const st
     const std::string materials = (std::filesystem::path(assets) / "materials.json").string();
     if (const auto text = ReadIfPresent(ember::FileKind::Materials, materials))
         ember::MaterialLibrary::Global().LoadText(*text, materials);
+    // Without a sounds file the game runs silent; a bad one stops the start like a bad scene.
+    const std::string sounds = (std::filesystem::path(assets) / "sounds.json").string();
+    if (const auto text = ReadIfPresent(ember::FileKind::SoundRecipes, sounds)) engine_.Audio().Bank().LoadText(*text, sounds);
     engine_.SetPostInputHook([this] { ember::ProcessUiPointer(engine_.ActiveScene(), engine_.Input().Pointer()); });
 }
 

@@ -109,12 +109,21 @@ bool GameSessionHost::Step() {
             if (input.KeyDown(static_cast<ember::Key>(k))) recorded.keys |= static_cast<uint8_t>(1u << k);
         recorder_.Record(recorded);
     }
+    // After the frame, never inside it: the mix cannot change what the game does.
+    engine.Audio().RenderUntil(engine.Time().time);
     if (trace_) trace_->EndFrame();
     if (engine.LastLoadError()) {
         error_ = *engine.LastLoadError();
         return false;
     }
     return true;
+}
+
+void GameSessionHost::EndRun() {
+    if (!trace_ || !session_) return;
+    const ember::audio::AudioSystem& audio = session_->Engine().Audio();
+    trace_->Write("audio", "\"samples\":" + std::to_string(audio.FramesRendered()) + ",\"hash\":\"" + audio.HashHex() +
+                               "\"");
 }
 
 long GameSessionHost::StepsIn(float seconds) const {

@@ -63,9 +63,11 @@ public:
     bool Open(SessionSetup setup, SessionPlatform platform);
     const std::string& Error() const { return error_; }
 
-    // One fixed step, then the trace's per-frame records. False once a scene load
+    // One fixed step, the mix up to its time, then the trace's per-frame records. False once a scene load
     // has failed (the reason in Error()); the scene in place keeps running.
     bool Step();
+    // The end of the run: the trace's closing records (the mix's length and checksum).
+    void EndRun();
     // Fixed steps in this much game time.
     long StepsIn(float seconds) const;
 

@@ -43,6 +43,9 @@ Usage: emberlane sim [options]
                      frames that made them and the first of those; the trace's own
                      writing is not counted), and the 50th, 95th and 99th
                      percentiles of a frame's CPU time in milliseconds
+  --audio FILE.wav   write the run's mix as 16-bit stereo PCM at 48 kHz, the same
+                     samples on every run of the same input (the trace's "audio"
+                     record at the end carries their checksum)
   --watch PATH[:what,...]
                      also record what the player sees of the object at this scene
                      path, in each frame where it changed ("kind":"watch"); what is
@@ -86,6 +89,7 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args, const std::stri
         else if (r.Is("--replay")) o.replay = r.Value();
         else if (r.Is("--input")) o.input = r.Value();
         else if (r.Is("--trace")) o.trace = r.Value();
+        else if (r.Is("--audio")) o.audio = r.Value();
         else if (r.Is("--data")) o.dataDir = r.Value();
         else if (r.Is("--memory-settings")) o.memorySettings = true;
         else if (r.Is("--until-input-ends")) o.stopWhenInputEnds = true;

@@ -21,6 +21,7 @@ struct SimOptions {
     std::optional<std::string> trace;    // trace file ("-" = standard output)
     std::optional<std::string> record;   // write the run as a replay
     std::optional<std::string> replay;   // play a replay (or a bug report) instead
+    std::optional<std::string> audio;    // WAV file of the run's mix
     std::optional<std::string> dataDir;  // settings folder; default: a fresh temporary one
     bool memorySettings = false;         // keep settings in memory only
     bool stopWhenInputEnds = false;

@@ -4,6 +4,7 @@
 #include "app/core/GameSessionHost.hpp"
 #include "app/core/RunStats.hpp"
 #include "app/replay/ReplayFile.hpp"
+#include "app/core/WavWriter.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
@@ -79,6 +80,9 @@ int RunSim(const SimOptions& o) {
         setup.trace = traceFile->Stream();
     }
 
+    WavWriter wav;
+    if (o.audio && !wav.Open(*o.audio)) return Fail("--audio: cannot write " + *o.audio);
+
     // Nothing kept: the trace hears both through their observers, and a long run's
     // frames stay free of allocation.
     ember::QuietAnalytics analytics;
@@ -90,6 +94,7 @@ int RunSim(const SimOptions& o) {
     };
     const long replayFrames = setup.replay ? static_cast<long>(setup.replay->frames) : 0;
     if (!host.Open(std::move(setup), {settings, analytics, haptics})) return Fail(host.Error());
+    if (o.audio) host.Engine().Audio().SetOutput([&wav](const int16_t* frames, std::size_t n) { wav.Append(frames, n); });
 
     long frames = host.StepsIn(o.seconds);
     if (o.replay && (!o.secondsGiven || frames > replayFrames)) frames = replayFrames;
@@ -109,6 +114,8 @@ int RunSim(const SimOptions& o) {
         if (!replay) return Fail("--record: the run is too long to keep as a replay");
         if (const auto problem = SaveReplayFile(*o.record, *replay)) return Fail("--record: " + *problem);
     }
+    host.EndRun();
+    if (o.audio && !wav.Close()) return Fail("--audio: could not finish writing " + *o.audio);
     if (stats) {
         if (Trace* trace = host.GetTrace()) trace->Write("stats", stats->Fields());
         else std::printf("{\"kind\":\"stats\",%s}\n", stats->Fields().c_str());

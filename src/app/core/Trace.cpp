@@ -114,6 +114,10 @@ void Trace::Attach(ember::Engine& engine) {
             const UncountedHeapScope uncounted;
             Write("haptic", "\"pattern\":" + Quote(ember::ToString(p)));
         });
+    engine.Audio().SetCueObserver([this](std::string_view cue) {
+        const UncountedHeapScope uncounted;
+        Write("sound", "\"cue\":" + Quote(cue));
+    });
     engine.SetSceneLoadObserver([this](const ember::Scene& s) {
         const UncountedHeapScope uncounted;
         Write("scene", "\"name\":" + Quote(s.Name()) + ",\"index\":" + std::to_string(s.BuildIndex()));
@@ -128,6 +132,7 @@ Trace::~Trace() {
         engine_->Settings().SetDeleteAllObserver({});
         engine_->GetHaptics().SetObserver({});
         engine_->SetSceneLoadObserver({});
+        engine_->Audio().SetCueObserver({});
     }
     if (log_) log_->ClearSinks();
     std::fflush(out_);

@@ -1,6 +1,7 @@
 #pragma once
 // The run's trace: JSON lines, one per published message, log line, analytics event,
-// settings write, scene load and haptic call, plus per-frame probes (the fire value).
+// settings write, scene load, haptic call and sound cue, plus per-frame probes (the fire
+// value), and at the end of a run the mix's length and checksum.
 // Every record carries the frame and the game time, so two runs diff line by line.
 #include "engine/Engine.hpp"
 

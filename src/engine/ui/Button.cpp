@@ -50,6 +50,7 @@ bool Button::Click() {
     Component* c = Resolve();
     const bool done = c && c->InvokeOperation(operation);
     if (hideOnClick && IsAlive()) Object().SetActive(false);
+    if (Engine::HasCurrent()) Engine::Current().NoteButtonClick();
     if (done) return true;
     // A mis-wired button would otherwise fail silently on a device; say which one.
     if (auto problem = Check(); problem && Engine::HasCurrent()) GameLog().Error(*problem);

@@ -1,0 +1,79 @@
+#include "engine/audio/AudioSystem.hpp"
+
+#include "engine/audio/AudioMath.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace ember::audio {
+
+namespace {
+// The music bus's level, and how far it drops while ducked (the instruments' own gains
+// keep it well below the cues).
+constexpr float kMusicLevel = 1.0f;
+constexpr float kDuckedLevel = 0.3f;
+} // namespace
+
+AudioSystem::AudioSystem(uint64_t seed) : variation_(seed, 0x5eed0fa0d10ull) {}
+
+void AudioSystem::Cue(std::string_view cue, SoundId sound, const CueParams& p) {
+    if (cueObserver_) cueObserver_(cue);
+    if (!soundOn_ || sound == kNoSound || sound >= static_cast<SoundId>(bank_.Size())) return;
+    const Sound& s = bank_.Get(sound);
+    // Drawn only for a sound that plays: the generator is the audio's own, so whether a
+    // draw happens changes nothing but the mix.
+    const float percent = s.vary > 0 ? variation_.Range(-s.vary, s.vary) : 0.0f;
+    const double ratio = SemitonesToRatio(static_cast<double>(p.semitones)) * (1.0 + static_cast<double>(percent) / 100.0);
+    PlayParams play;
+    play.gain = p.gain;
+    play.pitch = static_cast<float>(ratio);
+    play.pan = p.pan;
+    play.priority = s.priority;
+    play.bus = Bus::Cue;
+    mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
+}
+
+void AudioSystem::Note(SoundId sound, float hz, float gain) {
+    if (!musicOn_ || sound == kNoSound || sound >= static_cast<SoundId>(bank_.Size())) return;
+    const Sound& s = bank_.Get(sound);
+    PlayParams play;
+    play.gain = gain;
+    play.pitch = hz / s.rootHz;
+    play.priority = 0; // music gives way to any cue
+    play.bus = Bus::Music;
+    mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
+}
+
+void AudioSystem::SetMusicOn(bool on) {
+    musicOn_ = on;
+    if (!on) mixer_.StopBus(Bus::Music);
+}
+
+void AudioSystem::SetDucked(bool ducked) {
+    mixer_.SetMusicGain(ducked ? kDuckedLevel : kMusicLevel);
+}
+
+void AudioSystem::RenderUntil(double seconds) {
+    const auto target = static_cast<uint64_t>(std::max<long long>(0, std::llround(seconds * kSampleRate)));
+    while (framesRendered_ < target) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(target - framesRendered_, block_.size() / 2));
+        mixer_.Render(block_.data(), n);
+        for (std::size_t i = 0; i < 2 * n; ++i) {
+            const auto u = static_cast<uint16_t>(block_[i]);
+            hash_ = (hash_ ^ (u & 0xffu)) * 1099511628211ull;
+            hash_ = (hash_ ^ (u >> 8)) * 1099511628211ull;
+        }
+        if (output_) output_(block_.data(), n);
+        framesRendered_ += n;
+    }
+}
+
+std::string AudioSystem::HashHex() const {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, hash_);
+    return buf;
+}
+
+} // namespace ember::audio

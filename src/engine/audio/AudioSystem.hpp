@@ -1,0 +1,73 @@
+#pragma once
+// The engine's sound: the bank of rendered recipes, the mixer, and the clock that turns
+// game time into sample frames. Components ask for cues and notes during the frame;
+// after the frame the front end calls RenderUntil(game time), which mixes exactly the
+// frames up to that time and hands them to the platform's output (OpenAL, a WAV file,
+// or nothing). Nothing here feeds back into the simulation: the pitch variation comes
+// from a generator of its own, seeded from the run's seed, never from the game's.
+#include "engine/audio/Mixer.hpp"
+#include "engine/audio/SoundBank.hpp"
+#include "engine/math/Random.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ember::audio {
+
+struct CueParams {
+    float gain = 1;
+    float semitones = 0; // above the sound's own pitch (a streak climbing)
+    float pan = 0;
+};
+
+class AudioSystem {
+public:
+    explicit AudioSystem(uint64_t seed);
+
+    SoundBank& Bank() { return bank_; }
+    const SoundBank& Bank() const { return bank_; }
+    Mixer& GetMixer() { return mixer_; }
+
+    // A cue of the game: told to the observer (the trace) whether or not it is heard,
+    // played when sound is on and the sound exists.
+    void Cue(std::string_view cue, SoundId sound, const CueParams& params = {});
+    // One note of the music: the sound transposed to `hz`.
+    void Note(SoundId sound, float hz, float gain);
+    void StopMusic() { mixer_.StopBus(Bus::Music); }
+
+    void SetSoundOn(bool on) { soundOn_ = on; }
+    void SetMusicOn(bool on);
+    bool SoundOn() const { return soundOn_; }
+    bool MusicOn() const { return musicOn_; }
+    // Music sinks well below the cues while ducked (the finish, the win and lose phrases).
+    void SetDucked(bool ducked);
+
+    void SetCueObserver(std::function<void(std::string_view cue)> observer) { cueObserver_ = std::move(observer); }
+
+    // Where finished frames go: interleaved stereo 16-bit at kSampleRate.
+    using Output = std::function<void(const int16_t* frames, std::size_t count)>;
+    void SetOutput(Output output) { output_ = std::move(output); }
+    // Mixes every frame up to game time `seconds` (frames already mixed stay mixed).
+    void RenderUntil(double seconds);
+
+    uint64_t FramesRendered() const { return framesRendered_; }
+    // FNV-1a over every 16-bit sample written, little-endian: the mix's checksum.
+    uint64_t Hash() const { return hash_; }
+    std::string HashHex() const;
+
+private:
+    SoundBank bank_;
+    Mixer mixer_;
+    Random variation_;
+    std::function<void(std::string_view)> cueObserver_;
+    Output output_;
+    bool soundOn_ = true, musicOn_ = true;
+    uint64_t framesRendered_ = 0;
+    uint64_t hash_ = 14695981039346656037ull;
+    std::array<int16_t, 2 * 512> block_{};
+};
+
+} // namespace ember::audio
