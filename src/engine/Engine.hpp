@@ -75,7 +75,7 @@ public:
     Physics& GetPhysics() { return physics_; }
     Scene& ActiveScene() { return scene_; }
     Random& Rng() { return random_; }
-    // Sounds and music; the front end renders it after each frame (never inside one).
+    // Sounds and music; the front end renders the mix between frames, never inside one.
     audio::AudioSystem& Audio() { return audio_; }
     // Every button click, after its operation ran (the click sound listens here).
     Stream<> ButtonClicks() { return Stream<>(buttonClicks_); }

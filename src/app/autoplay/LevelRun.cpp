@@ -105,6 +105,7 @@ LevelRunResult PlayLevel(const LevelRunSetup& setup) {
         if (!won && !finishReached && startedAt && !endReached && AtTrackEnd(engine.ActiveScene())) endReached = now;
         if (endReached && now - *endReached >= kTail) break;
     }
+    host.EndRun();
 
     // Coins stay in the scene once taken (only their look goes), so both counts are read
     // at the end.

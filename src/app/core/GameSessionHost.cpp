@@ -101,6 +101,9 @@ bool GameSessionHost::Step() {
         recorded.screen = engine.Screen();
         recorded.insets = ember::Canvas::GetSafeInsets();
     }
+    // The mix up to this frame's time, before its cues: a cue of the frame at time t is
+    // heard from sample t on. Outside the frame, so the mix cannot change what the game does.
+    engine.Audio().RenderUntil(engine.Time().time + static_cast<double>(setup_.dt));
     engine.Frame(setup_.dt);
     if (recordStart_) {
         const ember::InputSource& input = engine.Input();
@@ -109,8 +112,6 @@ bool GameSessionHost::Step() {
             if (input.KeyDown(static_cast<ember::Key>(k))) recorded.keys |= static_cast<uint8_t>(1u << k);
         recorder_.Record(recorded);
     }
-    // After the frame, never inside it: the mix cannot change what the game does.
-    engine.Audio().RenderUntil(engine.Time().time);
     if (trace_) trace_->EndFrame();
     if (engine.LastLoadError()) {
         error_ = *engine.LastLoadError();

@@ -247,6 +247,7 @@ void Tick() {
                   st.submitMs, a.framesDone, engine.Time().time, width, height);
     if (a.options.Reproducible() && a.framesDone >= a.replayFrames && !a.finished) {
         a.finished = true;
+        a.host.EndRun();
         emberlane_report("replay-done", std::to_string(a.framesDone).c_str());
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's sound: the bank of rendered recipes, the mixer, and the clock that turns
-// game time into sample frames. Components ask for cues and notes during the frame;
-// after the frame the front end calls RenderUntil(game time), which mixes exactly the
-// frames up to that time and hands them to the platform's output (OpenAL, a WAV file,
-// or nothing). Nothing here feeds back into the simulation: the pitch variation comes
+// game time into sample frames. Components ask for cues and notes during a frame;
+// before each frame the front end calls RenderUntil(the frame's time), which mixes
+// exactly the frames up to that time and hands them to the platform's output (OpenAL,
+// a WAV file, or nothing), so a cue of the frame at time t starts at sample t. Nothing here feeds back into the simulation: the pitch variation comes
 // from a generator of its own, seeded from the run's seed, never from the game's.
 #include "engine/audio/Mixer.hpp"
 #include "engine/audio/SoundBank.hpp"

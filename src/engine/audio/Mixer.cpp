@@ -99,8 +99,8 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
             float r = cueR_[i] + musR_[i] * musicGain_;
             // Instant attack, slow release: no sample ever leaves above the ceiling.
             const float peak = std::max(std::fabs(l), std::fabs(r));
+            limiterGain_ += (1.0f - limiterGain_) * kRelease;
             if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
-            else limiterGain_ += (1.0f - limiterGain_) * kRelease;
             l *= limiterGain_;
             r *= limiterGain_;
             for (float x : {l, r}) {

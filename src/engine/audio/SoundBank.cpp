@@ -45,7 +45,7 @@ struct Reader {
         }
         Layer l;
         const std::size_t before = problems.size();
-        bool hasShape = false, hasLength = false, hasFreq = false;
+        bool hasShape = false, shapeKnown = false, hasLength = false, hasFreq = false;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             const std::string kat = at + "/" + JsonPointerToken(key);
@@ -65,6 +65,7 @@ struct Reader {
                             l.shape = static_cast<Shape>(i);
                             known = true;
                         }
+                shapeKnown = known;
                 if (!known) Fail(kat, "unknown shape " + DescribeJson(v) + " (sine, triangle, square, saw, noise)");
             } else if (key == "length") {
                 hasLength = true;
@@ -87,7 +88,7 @@ struct Reader {
         }
         if (!hasShape) Fail(at + "/shape", "missing");
         if (!hasLength) Fail(at + "/length", "missing");
-        if (!hasFreq && l.shape != Shape::Noise) Fail(at + "/freq", "missing (only a noise layer goes without)");
+        if (!hasFreq && shapeKnown && l.shape != Shape::Noise) Fail(at + "/freq", "missing (only a noise layer goes without)");
         if (problems.size() != before) return std::nullopt;
         return l;
     }
@@ -144,8 +145,11 @@ void SoundBank::LoadFile(const std::string& path) {
 }
 
 void SoundBank::LoadText(std::string_view text, const std::string& label) {
+    LoadJson(ParseJsonDocument(text, label), label);
+}
+
+void SoundBank::LoadJson(const json& doc, const std::string& label) {
     Reader reader{label, {}};
-    const json doc = ParseJsonDocument(text, label);
     std::vector<std::pair<std::string, Recipe>> recipes;
     if (!doc.is_object()) {
         reader.Fail("/", "expected an object with \"sounds\", got " + DescribeJson(doc));

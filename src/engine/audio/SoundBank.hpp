@@ -13,6 +13,8 @@
 // names the file and the JSON path; a bad file leaves the bank as it was.
 #include "engine/audio/SoundRecipe.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -38,6 +40,8 @@ public:
     // Throws SceneError listing every problem, each as "file: /json/path: what".
     void LoadFile(const std::string& path);
     void LoadText(std::string_view text, const std::string& label);
+    // The same from parsed JSON, which (unlike text) can hold NaN or infinity.
+    void LoadJson(const nlohmann::json& doc, const std::string& label);
 
     SoundId Find(std::string_view name) const;
     const Sound& Get(SoundId id) const { return sounds_[static_cast<std::size_t>(id)]; }

@@ -53,15 +53,18 @@ double OnePole(float hz) {
 } // namespace
 
 std::vector<float> RenderRecipe(const Recipe& recipe, uint32_t seed) {
-    double total = 0;
-    for (const Layer& l : recipe.layers) total = std::max(total, static_cast<double>(l.delay) + l.length);
-    std::vector<float> out(static_cast<std::size_t>(std::ceil(total * kSampleRate)), 0.0f);
+    auto samplesIn = [](float seconds) {
+        return static_cast<std::size_t>(std::llround(static_cast<double>(seconds) * kSampleRate));
+    };
+    std::size_t total = 0;
+    for (const Layer& l : recipe.layers) total = std::max(total, samplesIn(l.delay) + samplesIn(l.length));
+    std::vector<float> out(total, 0.0f);
 
     uint32_t layerIndex = 0;
     for (const Layer& l : recipe.layers) {
         uint32_t noise = (seed ^ (0x9e3779b9u * ++layerIndex)) | 1u;
-        const auto begin = static_cast<std::size_t>(std::llround(static_cast<double>(l.delay) * kSampleRate));
-        const auto count = static_cast<std::size_t>(std::llround(static_cast<double>(l.length) * kSampleRate));
+        const std::size_t begin = samplesIn(l.delay);
+        const std::size_t count = samplesIn(l.length);
         const double octaves = l.freqEnd ? Log2(static_cast<double>(*l.freqEnd) / l.freq) : 0.0;
         const double attack = std::min(static_cast<double>(l.attack), static_cast<double>(l.length));
         const double lp = l.lowpass ? OnePole(*l.lowpass) : 0.0;
