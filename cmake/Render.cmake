@@ -53,9 +53,12 @@ if(EMSCRIPTEN)
   return()
 endif()
 
-file(GLOB RENDER_DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/desktop/*.cpp)
+# The window plays its sound through OpenAL Soft (Debian: libopenal-dev).
+find_package(OpenAL REQUIRED)
+file(GLOB RENDER_DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/desktop/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/app/openal/*.cpp)
 add_library(emberlane_render_desktop STATIC ${RENDER_DESKTOP_SOURCES})
-target_link_libraries(emberlane_render_desktop PUBLIC emberlane_render glfw)
+target_link_libraries(emberlane_render_desktop PUBLIC emberlane_render glfw OpenAL::OpenAL)
 target_include_directories(emberlane_render_desktop SYSTEM PRIVATE ${EMBERLANE_STB_TRUETYPE})
 target_compile_definitions(emberlane_render_desktop INTERFACE EMBERLANE_HAS_WINDOW=1)
 emberlane_warnings(emberlane_render_desktop)

@@ -37,7 +37,7 @@ add_custom_command(
   COMMENT "Baking the HUD font for the web build")
 add_custom_target(emberlane_web_font DEPENDS ${EMBERLANE_BAKED_FONT})
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp ${CMAKE_SOURCE_DIR}/src/app/openal/*.cpp)
 add_executable(emberlane_web ${WEB_SOURCES})
 set_target_properties(emberlane_web PROPERTIES OUTPUT_NAME emberlane SUFFIX ".js"
                                                RUNTIME_OUTPUT_DIRECTORY ${EMBERLANE_SITE})
@@ -85,6 +85,8 @@ add_custom_target(emberlane_web_fixtures ALL DEPENDS ${EMBERLANE_SITE}/fixtures.
 target_link_options(emberlane_web PRIVATE
   ${EMBERLANE_WEB_FLAGS}
   -sENVIRONMENT=web
+  # Emscripten's own OpenAL over Web Audio; nothing to download.
+  -lopenal
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_RUNTIME_METHODS=[ccall,cwrap]

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libglfw3-dev libgles-dev libegl-dev libgl-dev
+  libopenal-dev
   xvfb xauth x11-apps imagemagick
   emscripten
   binaryen

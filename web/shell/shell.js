@@ -7,12 +7,14 @@
 //   window.emberlane.buttons() -> the pressable buttons, rectangles in viewport units
 //   window.emberlane.replay()  -> the run so far as a replay's text ("" in a replay)
 //   window.emberlane.bugReport() -> the bug report the pause screen downloads
+//   window.emberlane.audio()   -> "none" before the first touch or key, then the Web Audio
+//                                 state: "running", or "suspended" while the page is hidden
 // URL options, in the query or the fragment (the fragment never reaches a server, and a
 // long script or replay fits there): ?seed=N&script=TEXT&dt=S&seconds=S&replay=1 (a
 // reproducible run), #replay=TEXT (watch a recorded run; &from=N starts watching at
 // frame N, &fast=1 plays it as fast as the page can), #open=1 (open a replay, bug report
 // or script file), ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log
-// on the console).
+// on the console), ?sound=0|1&music=0|1 (the player's switches; the M key toggles both).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -54,7 +56,8 @@
   const args = [];
   for (const [key, flag] of [["seed", "--seed"], ["script", "--script"], ["dt", "--dt"], ["seconds", "--seconds"],
                              ["scene", "--scene"], ["assets", "--assets"], ["start", "--start"],
-                             ["from", "--from"], ["speed", "--speed"]]) {
+                             ["from", "--from"], ["speed", "--speed"],
+                             ["sound", "--sound"], ["music", "--music"]]) {
     if (params.has(key)) args.push(flag, params.get(key));
   }
   if (replayData !== null) args.push("--replay-data", replayData);
@@ -121,7 +124,14 @@
   window.addEventListener("mouseup", (e) => { if (api && mouseDown) { mouseDown = false; api.up(...viewport(e.clientX, e.clientY)); } });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   const keys = { KeyN: 0, Space: 1, Escape: 2, ArrowLeft: 3, ArrowRight: 4, Enter: 5 };
-  window.addEventListener("keydown", (e) => { if (api && !e.repeat && e.code in keys) { api.key(keys[e.code]); e.preventDefault(); } });
+  window.addEventListener("keydown", (e) => {
+    if (!api || e.repeat) return;
+    if (e.code === "KeyM") { api.toggleSound(); e.preventDefault(); }
+    else if (e.code in keys) { api.key(keys[e.code]); e.preventDefault(); }
+  });
+  // Browsers let a page start its audio only inside a touch, click or key handler.
+  for (const type of ["touchstart", "mousedown", "keydown"])
+    window.addEventListener(type, () => { if (api) api.audioStart(); }, { capture: true, passive: true });
   document.addEventListener("visibilitychange", () => { if (api) api.hidden(document.hidden ? 1 : 0); });
   window.addEventListener("pagehide", () => { if (api) api.hidden(1); });
   window.addEventListener("resize", resize);
@@ -321,6 +331,9 @@
         replay: Module.cwrap("emberlane_replay", "string", []),
         bugReport: Module.cwrap("emberlane_bug_report", "string", []),
         speed: Module.cwrap("emberlane_set_speed", null, ["number"]),
+        audioStart: Module.cwrap("emberlane_audio_start", null, []),
+        audioState: Module.cwrap("emberlane_audio_state", "string", []),
+        toggleSound: Module.cwrap("emberlane_toggle_sound", "number", []),
       };
       resize();
     },
@@ -346,5 +359,6 @@
     buttons: () => (api ? JSON.parse(api.buttons()) : []),
     replay: () => (api ? api.replay() : ""),
     bugReport: () => (api ? api.bugReport() : ""),
+    audio: () => (api ? api.audioState() : "none"),
   };
 })();

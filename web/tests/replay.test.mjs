@@ -1,5 +1,5 @@
 // The same seed and input script give the same trace in the browser as in the headless
-// runner, line for line.
+// runner, line for line, the checksum of the mix at the end included.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -33,18 +33,22 @@ function compare(native, browser) {
   return null;
 }
 
-async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb }) {
+async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb, start, dt, input = script }) {
   const dir = mkdtempSync(join(tmpdir(), "emberlane-replay-"));
   try {
-    writeFileSync(join(dir, "script.txt"), script + "\n");
+    writeFileSync(join(dir, "script.txt"), input + "\n");
     const args = ["sim", "--seed", String(seed), "--seconds", String(seconds), "--input", join(dir, "script.txt"),
                   "--trace", join(dir, "native.jsonl"), "--memory-settings"];
+    if (start !== undefined) args.push("--start", String(start));
+    if (dt !== undefined) args.push("--dt", String(dt));
     if (scene) args.push("--scene", join(repo, scene), "--assets", join(repo, assetsNative));
     else args.push("--assets", join(repo, "assets"));
     execFileSync(nativeBinary(), args, { stdio: ["ignore", "ignore", "pipe"] });
     const native = readFileSync(join(dir, "native.jsonl"), "utf8").split("\n").filter((l) => l.length);
 
-    const q = new URLSearchParams({ replay: "1", seed: String(seed), seconds: String(seconds), script });
+    const q = new URLSearchParams({ replay: "1", seed: String(seed), seconds: String(seconds), script: input });
+    if (start !== undefined) q.set("start", String(start));
+    if (dt !== undefined) q.set("dt", String(dt));
     if (scene) { q.set("scene", "/" + scene.replace(/^web\/test-fixtures\//, "fixtures/")); q.set("assets", assetsWeb); }
     const g = await openGame(h, q.toString());
     await waitFor(g.page, () => window.emberlane.state().replayDone || window.emberlane.state().errors.length, null,
@@ -56,10 +60,21 @@ async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb }) 
     assert(native.length > 0, "the native trace is empty");
     const diff = compare(native, browser);
     assert(!diff, diff);
-    return native.length;
+    const last = JSON.parse(native[native.length - 1]);
+    assert(last.kind === "audio" && last.samples > 0, `the trace does not end with the mix's checksum: ${native.at(-1)}`);
+    return native;
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The autopilot's winning run of level 1, for a replay whose mix is full of cues.
+function winningScript(dir) {
+  const file = join(dir, "level1.txt");
+  const out = execFileSync(nativeBinary(), ["autoplay", "--level", "1", "--script", file], { encoding: "utf8" });
+  const m = out.match(/--seed (\d+) --dt (\S+) --seconds (\S+)/);
+  if (!m) throw new Error(`the autopilot printed no replay command: ${out}`);
+  return { seed: Number(m[1]), dt: m[2], seconds: m[3], input: readFileSync(file, "utf8") };
 }
 
 export default [
@@ -69,6 +84,19 @@ export default [
     } else {
       await replayCase(h, { seed: 7, seconds: 3, scene: "web/test-fixtures/scenes/showcase.json",
                             assetsNative: "web/test-fixtures", assetsWeb: "/fixtures" });
+    }
+  }],
+  ["the browser replays the winning run of level 1 to the same cues and the same mix as emberlane sim", async (h) => {
+    if (!existsSync(join(repo, "assets", "build.json"))) return;
+    const dir = mkdtempSync(join(tmpdir(), "emberlane-autoplay-"));
+    try {
+      const run = winningScript(dir);
+      const native = await replayCase(h, { ...run, start: 1 });
+      const cues = native.map((l) => JSON.parse(l)).filter((r) => r.kind === "sound").map((r) => r.cue);
+      for (const cue of ["feed", "coin", "finish", "tap", "win"])
+        assert(cues.includes(cue), `no ${cue} cue in the run: ${[...new Set(cues)].join(", ")}`);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
     }
   }],
 ];

@@ -5,10 +5,12 @@
 #include "app/core/GameSessionHost.hpp"
 #include "app/desktop/PlayOptions.hpp"
 #include "app/desktop/PngWriter.hpp"
+#include "app/openal/OpenAlOutput.hpp"
 #include "app/replay/ReplayFile.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
 #include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
+#include "game/audio/SoundSwitch.hpp"
 #include "game/settings/PlayerOptions.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
@@ -59,6 +61,7 @@ struct WindowInput {
     ember::ManualInput* manual = nullptr; // null while a script drives the game
     int windowWidth = 1, windowHeight = 1;
     bool mouseDown = false;
+    bool toggleSound = false;   // M: sound and music off or on
     std::deque<int> swipeSteps; // pending synthetic swipe: +1/-1 then 0 for the release
 
     ember::Vec2 Viewport(double cx, double cy) const {
@@ -104,6 +107,10 @@ void OnCursor(GLFWwindow* w, double cx, double cy) {
 
 void OnKey(GLFWwindow* w, int key, int, int action, int) {
     WindowInput* in = InputOf(w);
+    if (action == GLFW_PRESS && key == GLFW_KEY_M) {
+        in->toggleSound = true;
+        return;
+    }
     if (action != GLFW_PRESS || !in->manual) return;
     std::optional<ember::Key> k;
     switch (key) {
@@ -244,6 +251,12 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         setup.screen = {static_cast<float>(fbw), static_cast<float>(fbh)};
         if (!host.Open(std::move(setup), {settings, analytics, haptics})) return Fail(host.Error());
         ember::Engine& engine = host.Engine();
+        // Without a device the game plays the same, silent.
+        OpenAlOutput sound;
+        if (std::string why; sound.Open(why))
+            engine.Audio().SetOutput([&sound](const int16_t* frames, std::size_t n) { sound.Submit(frames, n); });
+        else
+            log.Info("Sound: " + why + ", playing silent");
 
         render::FramePacer pacer(o.dt);
         using Clock = std::chrono::steady_clock;
@@ -254,6 +267,10 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         renderer.SetFinishEachFrame(o.stats);
         while (!glfwWindowShouldClose(window)) {
             glfwPollEvents();
+            if (windowInput.toggleSound) {
+                windowInput.toggleSound = false;
+                log.Info(ToggleSoundAndMusic(host.Settings()) ? "Sound and music on" : "Sound and music off");
+            }
             const auto now = Clock::now();
             const double real = std::chrono::duration<double>(now - last).count();
             last = now;

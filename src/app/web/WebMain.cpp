@@ -13,8 +13,11 @@
 //        list's transfer scene from /assets)
 //   --log                                                the game's log lines on the console
 //        too (errors always go there)
+//   --sound 0|1 --music 0|1                              the player's sound and music
+//        switches, kept in the settings (M toggles both while playing)
 #include "app/core/CommandLine.hpp"
 #include "app/core/GameSessionHost.hpp"
+#include "app/openal/OpenAlOutput.hpp"
 #include "app/web/JsTraceStream.hpp"
 #include "app/web/LocalStorageSettingsStore.hpp"
 #include "app/web/WebHaptics.hpp"
@@ -25,6 +28,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/audio/SoundSwitch.hpp"
 #include "game/ui/PauseMenu.hpp"
 #include "render/FramePacer.hpp"
 #include "render/HudFont.hpp"
@@ -50,6 +54,12 @@ namespace {
 EM_JS(void, emberlane_report, (const char* kind, const char* text), {
     if (typeof Module.onReport === "function") Module.onReport(UTF8ToString(kind), UTF8ToString(text));
 });
+// The Web Audio state behind an OpenAL context: "running", "suspended" or "closed".
+EM_JS(int, emberlane_audio_context_running, (int context), {
+    const c = AL.contexts[context];
+    if (!c) return -1;
+    return c.audioCtx.state === "running" ? 1 : 0;
+});
 // clang-format on
 
 struct WebOptions {
@@ -63,6 +73,7 @@ struct WebOptions {
     std::string assets = "/assets";
     int startIndex = 0;
     bool log = false;
+    std::optional<bool> sound, music;
     float screenWidth = 1080, screenHeight = 1920;
     std::optional<std::string> replayData;
     long from = 0;
@@ -84,6 +95,8 @@ WebOptions ParseOptions(int argc, char** argv) {
             } else if (ReadRunOption(r, o)) {
             } else if (r.Is("--replay")) o.replay = true;
             else if (r.Is("--log")) o.log = true;
+            else if (r.Is("--sound")) o.sound = r.Whole<int>(0, 1) == 1;
+            else if (r.Is("--music")) o.music = r.Whole<int>(0, 1) == 1;
             else if (r.Is("--script")) o.script = r.Value();
             else if (r.Is("--replay-data")) o.replayData = r.Value();
             else if (r.Is("--from")) o.from = r.Whole<long>(0, 100'000'000);
@@ -104,6 +117,9 @@ struct WebApp {
     WebHaptics haptics;
     JsTraceStream traceStream;
     GameSessionHost host;
+    // Opened on the player's first touch or key: a page may start Web Audio only then.
+    OpenAlOutput sound;
+    bool soundTried = false;
     render::Renderer renderer;
     render::FramePacer pacer{1.0f / 50.0f};
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -315,6 +331,8 @@ EMSCRIPTEN_KEEPALIVE void emberlane_set_hidden(int hidden) {
     if (!emberlane::app) return;
     if (emberlane::app->hidden && !hidden) emberlane::ReturnToPage(*emberlane::app);
     emberlane::app->hidden = hidden != 0;
+    // Silent while hidden; the sound comes back with the tap that ends the pause.
+    if (hidden) emberlane::app->sound.Pause();
     // Whatever the game wrote is kept before the tab may be closed.
     if (hidden && emberlane::app->started) emberlane::app->host.Settings().Flush();
 }
@@ -323,7 +341,34 @@ EMSCRIPTEN_KEEPALIVE void emberlane_resume() {
     if (!emberlane::app || !emberlane::app->waitingForTap) return;
     emberlane::app->waitingForTap = false;
     emberlane::app->resumed = true;
+    emberlane::app->sound.Resume();
     emberlane::emberlane_report("resumed", "");
+}
+// The player's first touch or key: the one moment a page may start its audio. A
+// reproducible run plays no sound (its mix still goes into the trace's checksum).
+EMSCRIPTEN_KEEPALIVE void emberlane_audio_start() {
+    using emberlane::app;
+    if (!app || !app->started || app->options.replay || app->soundTried) return;
+    app->soundTried = true;
+    std::string why;
+    if (!app->sound.Open(why)) {
+        app->host.GetLog().Info("Sound: " + why + ", playing silent");
+        return;
+    }
+    app->host.Engine().Audio().SetOutput(
+        [](const int16_t* frames, std::size_t n) { app->sound.Submit(frames, n); });
+}
+// "none" before the first touch (or without a device), else the Web Audio state.
+EMSCRIPTEN_KEEPALIVE const char* emberlane_audio_state() {
+    if (!emberlane::app || !emberlane::app->sound.IsOpen()) return "none";
+    const int running = emberlane::emberlane_audio_context_running(
+        static_cast<int>(reinterpret_cast<intptr_t>(emberlane::app->sound.Context())));
+    return running < 0 ? "none" : running ? "running" : "suspended";
+}
+// M: sound and music off, or both back on.
+EMSCRIPTEN_KEEPALIVE int emberlane_toggle_sound() {
+    if (!emberlane::app || !emberlane::app->started || emberlane::app->options.replay) return 0;
+    return emberlane::ToggleSoundAndMusic(emberlane::app->host.Settings()) ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emberlane::app->statsJson : "{}"; }
 // The buttons a player could press now, with their rectangles in viewport units, so a
@@ -423,6 +468,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     a.started = true;
+    if (!o.replay) {
+        if (o.sound) SetOn(a.host.Settings(), PlayerOption::Sound, *o.sound);
+        if (o.music) SetOn(a.host.Settings(), PlayerOption::Music, *o.music);
+    }
     a.pacer = render::FramePacer(o.dt);
     a.replayFrames = o.replayData ? recordedFrames : a.host.StepsIn(o.seconds);
     a.lastMs = emscripten_get_now();

@@ -45,6 +45,8 @@ void SoundCues::VisitNeeds(ember::SceneNeeds& n) const {
 
 void SoundCues::Start() {
     ember::Engine& engine = ember::Engine::Current();
+    engine.Audio().SetSoundOn(IsOn(engine.Settings(), PlayerOption::Sound));
+    engine.Audio().SetMusicOn(IsOn(engine.Settings(), PlayerOption::Music));
     for (std::size_t i = 0; i < _sounds.size(); ++i)
         ids_[i] = _sounds[i].empty() ? ember::audio::kNoSound : engine.Audio().Bank().Find(_sounds[i]);
     finisher_ = ember::Ref<Finisher>(Object().GetScene().FindFirstActive<Finisher>());
@@ -95,6 +97,7 @@ void SoundCues::LateUpdate() {
     ember::Engine& engine = ember::Engine::Current();
     // Read every frame, so a switch in the settings panel is heard at once.
     engine.Audio().SetSoundOn(IsOn(engine.Settings(), PlayerOption::Sound));
+    engine.Audio().SetMusicOn(IsOn(engine.Settings(), PlayerOption::Music));
     if (Finisher* f = finisher_.Get()) {
         const uint32_t taps = static_cast<uint32_t>(f->CountedTaps());
         for (; tapsHeard_ < taps; ++tapsHeard_) Play(Cue::Tap);
