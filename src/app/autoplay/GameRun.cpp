@@ -119,6 +119,7 @@ GameRunResult PlayGame(const LevelRunSetup& setup) {
         if (counted && finishShown && index == result.levels && tail < 0) tail = host.StepsIn(1.0f);
         if (tail > 0) --tail;
     }
+    host.EndRun();
     result.replay = host.Recording();
     return result;
 }
