@@ -55,7 +55,12 @@ async function replayedTrace(context, url) {
   return trace;
 }
 
+// A run that ends (sim, a replay page) closes its trace with the mix's checksum; a live
+// page's run has not ended, so that one record is left out of the comparison.
 function firstDifference(a, b, names) {
+  const open = (lines) => lines.filter((l) => !l.includes('"kind":"audio"'));
+  a = open(a);
+  b = open(b);
   for (let i = 0; i < Math.max(a.length, b.length); ++i)
     if (a[i] !== b[i]) return `line ${i + 1} differs:\n      ${names[0]}: ${a[i] ?? "(none)"}\n      ${names[1]}: ${b[i] ?? "(none)"}`;
   return null;
