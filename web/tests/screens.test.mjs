@@ -44,6 +44,11 @@ export default [
   ["the pause button stops the game's time until the pause screen is tapped", async (h) => {
     if (!existsSync(join(repo, "assets", "build.json"))) throw new Skip("the game has no build list yet");
     const g = await openGame(h);
+    // Level 1, whatever earlier tests stored in this profile: it lasts long without a swipe,
+    // while a later level can burn the idle flame out before a busy machine taps Pause.
+    await g.page.evaluate(() => localStorage.clear());
+    await g.page.reload();
+    await waitFor(g.page, () => window.emberlane && window.emberlane.state().ready, null, { what: "the game after the reload" });
     await tapButton(g, "StartGame");
     await waitFor(g.page, () => window.emberlane.state().messages.some((m) => m.type === "START_GAME"), null,
                   { what: "the run to start" });
