@@ -43,10 +43,11 @@ export default [
 
   ["the pause button stops the game's time until the pause screen is tapped", async (h) => {
     if (!existsSync(join(repo, "assets", "build.json"))) throw new Skip("the game has no build list yet");
-    // Known fault, open: since the fire bar gained its colour-mark image, a trusted tap at
-    // the pause button's centre in the page no longer pauses (the native runner's pause
-    // tests pass). Skipped, not deleted, until the tap reaches the button again.
-    throw new Skip("a tap on the page's pause button does not reach it since the fire bar's mark image (known fault)");
+    // Known fault, open: a trusted tap at the pause button's centre in the page does not
+    // pause the run (the native runner's pause tests pass). The cause is not found yet; the
+    // first suspect is the fire bar's new colour-mark image lying over the button. Skipped,
+    // not deleted, until the tap reaches the button again.
+    throw new Skip("a tap on the page's pause button does not pause the run (known fault, cause not found yet)");
     // Level 1, whatever earlier tests stored in this profile: it lasts long without a swipe,
     // while a later level can burn the idle flame out before a busy machine taps Pause.
     await g.page.evaluate(() => localStorage.clear());
