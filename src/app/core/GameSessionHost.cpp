@@ -2,6 +2,8 @@
 
 #include "app/core/TraceProbes.hpp"
 #include "app/replay/ReplayCheck.hpp"
+#include "app/replay/ReplayFile.hpp"
+#include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -20,6 +22,17 @@ GameSessionHost::~GameSessionHost() {
     trace_.reset();
     session_.reset();
     if (player_) SetCanvasInsets(insetsBefore_);
+}
+
+std::optional<std::string> LoadRunInput(SessionSetup& setup, const std::optional<std::string>& replay,
+                                        const std::optional<std::string>& input) {
+    try {
+        if (replay) setup.replay = LoadReplayFile(*replay, setup.assets);
+        else if (input) setup.script = ember::LoadInputScript(*input);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 bool GameSessionHost::Open(SessionSetup setup, SessionPlatform platform) {

@@ -40,6 +40,12 @@ struct SessionSetup {
     std::vector<WatchSpec> watches;    // extra trace records of named objects
 };
 
+// The --replay or --input a front end was given, into the set-up: a replay file (checked
+// against this build and these assets) or an input script. Empty when it loaded, else the
+// problem in one line naming the file.
+std::optional<std::string> LoadRunInput(SessionSetup& setup, const std::optional<std::string>& replay,
+                                        const std::optional<std::string>& input);
+
 // What differs between front ends. The references must outlive the host.
 struct SessionPlatform {
     // Makes the store once the log hears everything; it gets the session's log.

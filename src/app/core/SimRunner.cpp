@@ -6,7 +6,6 @@
 #include "app/replay/ReplayFile.hpp"
 #include "app/core/WavWriter.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
-#include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "engine/platform/OutputFile.hpp"
 
@@ -37,19 +36,7 @@ int RunSim(const SimOptions& o) {
     setup.watches = o.watches;
     setup.script.emplace(); // a run is always scripted, if only by the empty script
     setup.record = o.record.has_value();
-    if (o.replay) {
-        try {
-            setup.replay = LoadReplayFile(*o.replay, o.assets);
-        } catch (const ReplayError& e) {
-            return Fail(e.what());
-        }
-    } else if (o.input) {
-        try {
-            setup.script = ember::LoadInputScript(*o.input);
-        } catch (const std::exception& e) {
-            return Fail(e.what());
-        }
-    }
+    if (auto problem = LoadRunInput(setup, o.replay, o.input)) return Fail(*problem);
 
     // A folder the run made for itself goes when the run ends; one given with --data stays.
     struct OwnFolder {

@@ -8,7 +8,6 @@
 #include "app/openal/OpenAlOutput.hpp"
 #include "app/replay/ReplayFile.hpp"
 #include "engine/platform/FileSettingsStore.hpp"
-#include "engine/platform/InputScript.hpp"
 #include "engine/platform/MemorySettingsStore.hpp"
 #include "game/audio/SoundSwitch.hpp"
 #include "game/settings/PlayerOptions.hpp"
@@ -170,19 +169,7 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
     setup.startIndex = o.startIndex;
     setup.seed = o.seed ? *o.seed : std::random_device{}();
     setup.dt = o.dt;
-    if (o.replay) {
-        try {
-            setup.replay = LoadReplayFile(*o.replay, o.assets);
-        } catch (const ReplayError& e) {
-            return Fail(e.what());
-        }
-    } else if (o.input) {
-        try {
-            setup.script = ember::LoadInputScript(*o.input);
-        } catch (const std::exception& e) {
-            return Fail(e.what());
-        }
-    }
+    if (auto problem = LoadRunInput(setup, o.replay, o.input)) return Fail(*problem);
     setup.record = !o.replay;
 
     GameSessionHost host;
