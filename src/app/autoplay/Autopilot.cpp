@@ -198,14 +198,23 @@ void Autopilot::BeforeFrame(ember::Engine& engine, ember::ManualInput& pointer, 
         return;
     }
     promptSeen_ = -1;
+    if (!options_.ownSwipes) return;
     int direction = 0;
     if (PlanSwipe(engine, t, &direction)) Swipe(pointer, t, direction);
 }
 
 void Autopilot::AfterFrame(ember::Engine& engine) {
     if (!stats_.started) return;
-    if (const FireKeeper* keeper = engine.ActiveScene().FindFirstActive<FireKeeper>())
-        stats_.lowestFire = std::min(stats_.lowestFire, keeper->Value());
+    const FireKeeper* keeper = engine.ActiveScene().FindFirstActive<FireKeeper>();
+    if (!keeper) return;
+    stats_.lowestFire = std::min(stats_.lowestFire, keeper->Value());
+    stats_.highestFire = std::max(stats_.highestFire, keeper->Value());
+    if (finishDecided_) return;
+    if (keeper->IsRage()) {
+        if (!raging_) ++stats_.rages;
+        stats_.rageSeconds += engine.Time().deltaTime;
+    }
+    raging_ = keeper->IsRage();
 }
 
 bool Autopilot::PlanSwipe(ember::Engine& engine, double t, int* direction) {

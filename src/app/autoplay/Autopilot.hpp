@@ -26,6 +26,7 @@ class Autopilot {
 public:
     struct Options {
         bool swipes = true; // false: taps to start (and plays the finish) but never swipes
+        bool ownSwipes = true; // false: swipes only the way a tutorial prompt asks
         double reaction = 0.35;
         double swipeGap = 0.25;
         double tapGap = 0.2;
@@ -40,6 +41,11 @@ public:
         float tightestWindow = std::numeric_limits<float>::infinity();
         int swipes = 0;
         int taps = 0;
+        // Rage mode along the run: how often it began, and for how many seconds of game
+        // time it ran in all (until the finish decided the level).
+        int rages = 0;
+        float rageSeconds = 0;
+        float highestFire = 0;
     };
 
     explicit Autopilot(Options options) : options_(options) {}
@@ -82,6 +88,7 @@ private:
     bool listening_ = false;
     bool finishStarted_ = false; // the flame has flown to the finish lantern
     bool finishDecided_ = false;
+    bool raging_ = false;
     ember::SubscriptionBag ears_;
 };
 

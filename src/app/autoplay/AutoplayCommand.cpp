@@ -30,6 +30,8 @@ Usage: emberlane autoplay (--scene FILE | --level N) [options]
   --script FILE    write the input script it played ("-" for standard output)
   --trace FILE     write the trace of the run as JSON lines
   --no-swipes      tap to start (and play the finish) but never swipe
+  --prompts-only   swipe only the way a tutorial prompt asks, as a player who
+                   waits to be told
   --game FILE      play the whole game in one run instead: from the transfer scene
                    through every level, tapping Next on each win screen; write the
                    run as a replay (emberlane sim --replay FILE plays it)
@@ -78,6 +80,7 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
             else if (r.Is("--script")) scriptFile = r.Value();
             else if (r.Is("--trace")) traceFile = r.Value();
             else if (r.Is("--no-swipes")) setup.pilot.swipes = false;
+            else if (r.Is("--prompts-only")) setup.pilot.ownSwipes = false;
             else if (r.Is("--game")) gameFile = r.Value();
             else r.Unknown();
         }
@@ -124,7 +127,7 @@ int RunAutoplay(const std::vector<std::string>& args, const std::string& assets,
     const std::string played = program + " autoplay" + assetsOption +
                                (setup.scene ? " --scene " + *setup.scene : " --level " + std::to_string(setup.buildIndex)) +
                                seed + " --dt " + number(setup.dt) + " --seconds " + number(setup.maxSeconds) +
-                               (setup.pilot.swipes ? "" : " --no-swipes");
+                               (setup.pilot.swipes ? "" : " --no-swipes") + (setup.pilot.ownSwipes ? "" : " --prompts-only");
     const std::string replay = program + " sim" + assetsOption +
                                (setup.scene ? " --scene " + *setup.scene : " --start " + std::to_string(setup.buildIndex)) +
                                seed + " --dt " + number(setup.dt) + " --seconds " + number(run.ranSeconds) +

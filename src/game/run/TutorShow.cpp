@@ -14,6 +14,7 @@ namespace emberlane {
 void TutorShow::VisitFields(ember::FieldVisitor& v) {
     v("_positioneer", _positioneer);
     v("_speedNew", _speedNew);
+    v("_speedOld", _speedOld);
     v("_opacity", _opacity);
     v("_leftSwipe", _leftSwipe);
 }

@@ -2,7 +2,8 @@
 // The tutorial swipe prompt on a trigger volume of the track: whatever enters it fades
 // the prompt in, slows the lane runner almost to a standstill and locks the direction
 // opposite to the one it asks for. The swipe it asks for (which the lane runner has
-// already acted on) fades the prompt out, sets the run speed to a fixed 5 and unlocks.
+// already acted on) fades the prompt out, sets the run speed to a fixed value (5 unless
+// the scene gives its level's own) and unlocks.
 #include "engine/scene/Component.hpp"
 
 namespace ember {
@@ -34,7 +35,10 @@ protected:
 private:
     ember::Ref<Positioneer> _positioneer;
     float _speedNew = 0.01f;
-    float _speedOld = 5; // fixed, not the speed before the prompt
+    // The speed the run goes on at after the asked swipe: not the speed before the prompt
+    // (a rage or a spark may have been running), but the level's own, 5 unless a level
+    // that runs at another speed says so.
+    float _speedOld = 5;
     ember::Ref<ShowNHideOpacity> _opacity;
     bool _leftSwipe = false;
     ember::SubscriptionBag _disposables;

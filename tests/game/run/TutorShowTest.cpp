@@ -81,6 +81,18 @@ TEST(TutorShowTest, TheAskedSwipeMovesOneLaneHidesSetsFiveAndUnlocks) {
     EXPECT_FLOAT_EQ(w.Runner().CurrentSpeed(), 5.0f);
 }
 
+TEST(TutorShowTest, ALevelOfAnotherSpeedGoesOnAtItsOwnAfterTheAskedSwipe) {
+    RunSceneOptions o = TutorWorld::Options(false);
+    o.extraObjects.insert(o.extraObjects.rfind("}]}"), R"(, "_speedOld": 5.8)");
+    RunWorld w(o);
+    auto& tutor = w.t.Find<TutorShow>("Tutor");
+    tutor.TriggerAction(*w.Lane(1).Object().GetComponent<ember::Collider>());
+    w.t.Run(0.6f);
+    EXPECT_FLOAT_EQ(w.Runner().CurrentSpeed(), 0.01f);
+    w.Swipe(0.2f);
+    EXPECT_FLOAT_EQ(w.Runner().CurrentSpeed(), 5.8f);
+}
+
 TEST(TutorShowTest, ALeftPromptLocksTheRightAndTakesTheLeftSwipe) {
     TutorWorld w(true);
     w.ShowFully();
