@@ -39,19 +39,26 @@ std::string Fixed(float v, int digits) {
     return buf;
 }
 
+// How often rage mode began along the run and how long it ran: "2 (9.1 s)", or "none".
+std::string RageCell(const Autopilot::Stats& s) {
+    if (s.rages == 0) return "none";
+    return std::to_string(s.rages) + " (" + Fixed(s.rageSeconds, 1) + " s)";
+}
+
 std::string Pad(const std::string& s, std::size_t width) { return s.size() >= width ? s : s + std::string(width - s.size(), ' '); }
 
 } // namespace
 
 std::string FormatLevelReport(const std::vector<LevelReportRow>& rows, bool markdown) {
     const std::vector<std::string> heads{"level", "name", "autopilot", "lowest fire", "tightest window (s)",
-                                         "coins", "length (s)", "without swipes", "check"};
+                                         "coins", "length (s)", "rage", "without swipes", "check"};
     std::vector<std::vector<std::string>> cells;
     for (const auto& r : rows) {
         const auto& p = r.played;
         cells.push_back({std::to_string(r.buildIndex), p.sceneName, OutcomeName(p.outcome), Fixed(p.stats.lowestFire, 2),
                          Fixed(p.stats.tightestWindow, 2), std::to_string(p.coinsTaken) + " of " + std::to_string(p.coinsPlaced),
-                         Fixed(p.levelSeconds, 1), OutcomeName(r.noSwipes.outcome), r.Passes() ? "ok" : "FAILS"});
+                         Fixed(p.levelSeconds, 1), RageCell(p.stats), OutcomeName(r.noSwipes.outcome),
+                         r.Passes() ? "ok" : "FAILS"});
     }
     std::string out;
     if (markdown) {
@@ -76,6 +83,8 @@ it and the run without swipes does not.
   is half a lane hop away).
 - **coins**: coins the autopilot took, of those placed.
 - **length**: seconds from the start to the finish.
+- **rage**: how often the autopilot's flame went into rage (the fire full), and for
+  how many seconds in all.
 
 )";
         auto line = [&](const std::vector<std::string>& v) {

@@ -32,14 +32,27 @@ TEST(LevelRampTest, LowestFireAndTightestWindowFallFromTheFirstLevelToTheLast) {
     const auto rows = TableRows(std::string(EMBERLANE_ASSETS) + "/../docs/levels.md");
     ASSERT_GE(rows.size(), 8u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_GE(rows[i].size(), 9u);
+        ASSERT_GE(rows[i].size(), 10u);
         EXPECT_EQ(rows[i][2], "won") << "level " << rows[i][0];
-        EXPECT_EQ(rows[i][7], "lost") << "level " << rows[i][0];
-        EXPECT_EQ(rows[i][8], "ok") << "level " << rows[i][0];
+        EXPECT_EQ(rows[i][8], "lost") << "level " << rows[i][0];
+        EXPECT_EQ(rows[i][9], "ok") << "level " << rows[i][0];
         if (i == 0) continue;
         EXPECT_LT(std::stof(rows[i][3]), std::stof(rows[i - 1][3])) << "lowest fire, level " << rows[i][0];
         EXPECT_LT(std::stof(rows[i][4]), std::stof(rows[i - 1][4])) << "tightest window, level " << rows[i][0];
     }
+}
+
+// Rage is a reward a good run earns, not a rarity: the autopilot reaches it in at
+// least six of the eight levels.
+TEST(LevelRampTest, TheAutopilotReachesRageInMostLevels) {
+    const auto rows = TableRows(std::string(EMBERLANE_ASSETS) + "/../docs/levels.md");
+    ASSERT_GE(rows.size(), 8u);
+    std::size_t raging = 0;
+    for (const auto& row : rows) {
+        ASSERT_GE(row.size(), 10u);
+        if (row[7] != "none") ++raging;
+    }
+    EXPECT_GE(raging * 8, rows.size() * 6) << raging << " of " << rows.size() << " levels";
 }
 
 } // namespace

@@ -21,6 +21,8 @@ LevelReportRow Row(Outcome played, Outcome noSwipes) {
     row.played.coinsPlaced = 12;
     row.played.coinsTaken = 9;
     row.played.levelSeconds = 41.26f;
+    row.played.stats.rages = 2;
+    row.played.stats.rageSeconds = 9.14f;
     row.noSwipes.outcome = noSwipes;
     return row;
 }
@@ -49,11 +51,18 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelReportPassTest,
 TEST(LevelReportTest, OneRowPerLevelWithItsFigures) {
     const std::vector<LevelReportRow> rows{Row(Outcome::Won, Outcome::Lost), Row(Outcome::Lost, Outcome::Won)};
     const std::string text = FormatLevelReport(rows, false);
-    EXPECT_THAT(text, ContainsRegex("3 +Level 3: Nest Hollow +won +0.43 +0.88 +9 of 12 +41.3 +lost +ok"));
-    EXPECT_THAT(text, ContainsRegex("3 +Level 3: Nest Hollow +lost +0.43 +0.88 +9 of 12 +41.3 +won +FAILS"));
+    EXPECT_THAT(text, ContainsRegex("3 +Level 3: Nest Hollow +won +0.43 +0.88 +9 of 12 +41.3 +2 \\(9.1 s\\) +lost +ok"));
+    EXPECT_THAT(text, ContainsRegex("3 +Level 3: Nest Hollow +lost +0.43 +0.88 +9 of 12 +41.3 +2 \\(9.1 s\\) +won +FAILS"));
     const std::string md = FormatLevelReport(rows, true);
-    EXPECT_THAT(md, HasSubstr("| 3 | Level 3: Nest Hollow | won | 0.43 | 0.88 | 9 of 12 | 41.3 | lost | ok |"));
-    EXPECT_THAT(md, HasSubstr("| 3 | Level 3: Nest Hollow | lost | 0.43 | 0.88 | 9 of 12 | 41.3 | won | FAILS |"));
+    EXPECT_THAT(md, HasSubstr("| 3 | Level 3: Nest Hollow | won | 0.43 | 0.88 | 9 of 12 | 41.3 | 2 (9.1 s) | lost | ok |"));
+    EXPECT_THAT(md, HasSubstr("| 3 | Level 3: Nest Hollow | lost | 0.43 | 0.88 | 9 of 12 | 41.3 | 2 (9.1 s) | won | FAILS |"));
+}
+
+TEST(LevelReportTest, ARunWithoutRageSaysSo) {
+    LevelReportRow row = Row(Outcome::Won, Outcome::Lost);
+    row.played.stats.rages = 0;
+    row.played.stats.rageSeconds = 0;
+    EXPECT_THAT(FormatLevelReport({row}, true), HasSubstr("| 41.3 | none | lost | ok |"));
 }
 
 } // namespace
