@@ -7,9 +7,11 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/Messages.hpp"
+#include "game/run/InputManager.hpp"
 #include "game/run/TutorShow.hpp"
 #include "game/settings/Vibration.hpp"
 #include "game/ui/Bumper.hpp"
+#include "game/ui/ShowNHideOpacity.hpp"
 
 #include <algorithm>
 
@@ -43,7 +45,7 @@ void TutorNudge::Start() {
         .Where([](const InputMessage& m) { return m.type == InputMessage::Type::INPUT_X_CHANGED; })
         .Subscribe([this](const InputMessage& m) {
             const TutorShow* tutor = _tutor.Get();
-            if (!tutor || !tutor->IsPrompting()) return;
+            if (!tutor || !tutor->IsPrompting() || _runOver) return;
             const float input = m.data.ToFloat();
             const bool wrongWay = tutor->AsksLeft() ? input > 0 : input < 0;
             if (!wrongWay) return;
@@ -51,18 +53,41 @@ void TutorNudge::Start() {
             _nextNudge = _elapsed + _nudgeEvery;
         })
         .AddTo(*this);
+    // The level's swipe input, read each frame rather than heard (the finish starts
+    // dozens of routines at once, and every live subscription takes from the same
+    // recycled memory): it stops for good when the flame goes out.
+    _input = ember::Ref<InputManager>(ember::Engine::Current().ActiveScene().FindFirstActive<InputManager>());
 }
 
 void TutorNudge::Update() {
     const TutorShow* tutor = _tutor.Get();
-    const bool prompting = tutor && tutor->IsPrompting();
+    // A flame that went out during the lesson ends it too: no more ticks under the lose
+    // screen, and the prompt goes.
+    if (const InputManager* input = _input.Get()) {
+        if (input->IsRunning()) _runStarted = true;
+        else if (_runStarted) _runOver = true;
+    }
+    const bool prompting = tutor && tutor->IsPrompting() && !_runOver;
     if (prompting && !_prompting) {
         _elapsed = 0;
         _nextNudge = _nudgeAfter;
         _handTime = 0;
+        _hidePending = false;
     }
-    if (!prompting && _prompting) RestHand();
+    if (!prompting && _prompting) {
+        RestHand();
+        _hidePending = true;
+    }
     _prompting = prompting;
+    if (_hidePending) {
+        ShowNHideOpacity* shown = tutor ? tutor->Prompt() : nullptr;
+        if (!shown) _hidePending = false;
+        else if (!shown->IsFading()) {
+            _hidePending = false;
+            const ember::Text* label = _label.Get();
+            if (label && label->GetColor().a > 0) shown->Hide(false);
+        }
+    }
     if (!prompting) return;
     _elapsed += ember::Time().deltaTime;
     if (_nudgeAfter > 0 && _elapsed >= _nextNudge) {

@@ -6,6 +6,11 @@
 // the prompt pops and the phone gives a soft tick, and again every `_nudgeEvery`
 // seconds until the player answers.
 //
+// An asked swipe that comes while the prompt still fades in ends the lesson, but its
+// hide is dropped while the fade-in runs, which would leave the prompt on screen for
+// the rest of the level: the nudge hides it once the fade-in is over. A flame that goes
+// out while the prompt waits ends the nudges and the prompt with it.
+//
 // It also keeps the prompt's backing soft: the backing's alpha follows the label's,
 // scaled down to `_backingOpacity`, so the backing fades in and out with the prompt
 // (whose fade sets every image it holds to the same alpha) and never becomes a dark bar
@@ -22,6 +27,7 @@ class Text;
 namespace emberlane {
 
 class Bumper;
+class InputManager;
 class TutorShow;
 
 class TutorNudge final : public ember::Component {
@@ -44,6 +50,7 @@ private:
     void RestHand();
 
     ember::Ref<TutorShow> _tutor;
+    ember::Ref<InputManager> _input; // found at the first frame
     ember::Ref<Bumper> _bumper;           // the prompt's pop
     ember::Ref<ember::Transform> _hand;   // slides the asked way; may be none
     ember::Ref<ember::Text> _label;       // whose alpha the backing follows
@@ -55,6 +62,9 @@ private:
     float _handPeriod = 1.2f;
 
     bool _prompting = false;
+    bool _hidePending = false; // answered during the fade-in: hide once it is over
+    bool _runStarted = false;
+    bool _runOver = false; // the flame went out: the input stopped after it ran
     float _elapsed = 0;   // since the prompt appeared
     float _nextNudge = 0; // when, in _elapsed, the next nudge comes
     int32_t _nudges = 0;

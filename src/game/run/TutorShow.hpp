@@ -28,6 +28,7 @@ public:
     bool IsPrompting() const { return _disposables.Count() > 0; }
     bool AsksLeft() const { return _leftSwipe; }
     std::size_t SwipeSubscriptions() const { return _disposables.Count(); }
+    ShowNHideOpacity* Prompt() const { return _opacity.Get(); }
 
 protected:
     void Start() override;

@@ -35,6 +35,7 @@ std::string NudgeObjects(bool left) {
                     {"type": "Text", "text": "SWIPE"}]},
                 {"name": "Hand", "components": [{"type": "RectTransform", "size": [100, 100, 0]},
                     {"type": "Image", "sprite": "round"}]}]}]},
+        {"name": "Input", "components": [{"type": "InputManager"}]},
         {"name": "Tutor", "components": [
             {"type": "TutorShow", "_positioneer": "Runner", "_opacity": "Canvas/Prompt", "_leftSwipe": )") +
            (left ? "true" : "false") + R"(}]})";
@@ -91,6 +92,31 @@ TEST(TutorNudgeTest, ASwipeTheOtherWayNudgesAtOnceAndTheAskedOneEndsTheNudges) {
     w.t.Run(10.0f);
     EXPECT_EQ(w.Nudge().Nudges(), 2);
     EXPECT_EQ(w.Ticks(), 2);
+}
+
+TEST(TutorNudgeTest, AnAskedSwipeDuringTheFadeInStillHidesThePromptOnceTheFadeInIsOver) {
+    NudgeWorld w;
+    auto label = [&] { return w.t.Find<ember::Text>("Canvas/Prompt/Label").GetColor().a; };
+    w.Prompt();
+    w.t.Frames(5); // 0.1 s into the 0.5 s fade-in
+    w.Swipe(0.2f);
+    w.t.Run(0.3f);
+    EXPECT_GT(label(), 0.5f); // the fade-in runs on: its hide was dropped
+    w.t.Run(1.0f);
+    EXPECT_FLOAT_EQ(label(), 0.0f);
+    EXPECT_EQ(w.Nudge().Nudges(), 0);
+}
+
+TEST(TutorNudgeTest, AFlameThatGoesOutWhileThePromptWaitsEndsTheNudgesAndThePrompt) {
+    NudgeWorld w;
+    w.Start();
+    w.Prompt();
+    w.t.Run(1.0f);
+    w.Extinguish();
+    w.t.Run(8.0f);
+    EXPECT_EQ(w.Nudge().Nudges(), 0);
+    EXPECT_EQ(w.Ticks(), 0);
+    EXPECT_FLOAT_EQ(w.t.Find<ember::Text>("Canvas/Prompt/Label").GetColor().a, 0.0f);
 }
 
 TEST(TutorNudgeTest, TheBackingFollowsThePromptsFadeAtItsOwnDimmerOpacity) {
