@@ -18,7 +18,7 @@ reps=${REPS:-5}
 stat=${STAT:-min}
 case "$stat" in min | median) ;; *) echo "bench-table: STAT must be min or median, not '$stat'" >&2; exit 2 ;; esac
 for b in bench/bench_bus bench/bench_bus_counted bench/bench_triggers bench/bench_routines bench/bench_routines_counted \
-  bench/bench_frame emberlane; do
+  bench/bench_frame bench/bench_load bench/grow_level emberlane; do
   [ -x "$bin/$b" ] || { echo "bench-table: $bin/$b is missing; run: cmake --workflow --preset release" >&2; exit 2; }
 done
 load0=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -74,6 +74,7 @@ run bench_bus
 run bench_triggers
 run bench_routines
 run bench_frame
+run bench_load
 reps=1 run bench_bus_counted
 reps=1 run bench_routines_counted
 echo "load average at the start of the run: $load0" >&2
@@ -208,8 +209,8 @@ bookkeeping() { # run name: "percent instructions-per-frame"
     END { printf "%.1f %d\n", 100 * (self + strcmpcast) / total, total / frames }'
 }
 
-echo "| level | running frame (bench_frame) | allocations in running frames (bench_frame / sim --stats) | frame CPU p50 / p95 / p99 (sim --stats) | whole run in sim | load in sim | frame instructions | bookkeeping |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| level | running frame (bench_frame) | allocations in running frames (bench_frame / sim --stats) | frame CPU p50 / p95 / p99 (sim --stats) | whole run in sim | load in sim, process start included | load in the game (bench_load) | frame instructions | bookkeeping |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for r in "${runs[@]}"; do
   key=${r// /_}
   if [ "$r" = "test level" ]; then bench=BM_TestLevelFrame; else bench=BM_LevelFrame/$r; fi
@@ -226,9 +227,37 @@ for r in "${runs[@]}"; do
   wall=$(awk '{ print $1 }' "$out/run_$key" | pick)
   lwall=$(awk '{ print $1 }' "$out/load_$key" | pick)
   secs=$(printf '%s\n' "${a[@]}" | awk 'p { print; exit } /^--seconds$/ { p = 1 }')
+  inload="-"
+  [ "$r" != "test level" ] && inload=$(awk -v t="$(ns bench_load "BM_LoadLevel/$r")" 'BEGIN { printf "%.1f ms", t / 1e6 }')
   awk -v r="$r" -v t="$(ns bench_frame "$bench")" -v ab="$(counter bench_frame "$bench" allocs)" -v as="$(field allocations)" \
-      -v p50="$(field p50)" -v p95="$(field p95)" -v p99="$(field p99)" -v w="$wall" -v s="$secs" -v l="$lwall" -v cg="$cg" '
-    BEGIN { printf "| %s | %.1f us | %d / %d | %.1f / %.1f / %.1f us | %.1f ms, %.0fx real time | %.1f ms | %s |\n",
-                   r, t / 1000, ab, as, p50 * 1000, p95 * 1000, p99 * 1000, w * 1000, s / w, l * 1000, cg }'
+      -v p50="$(field p50)" -v p95="$(field p95)" -v p99="$(field p99)" -v w="$wall" -v s="$secs" -v l="$lwall" -v il="$inload" -v cg="$cg" '
+    BEGIN { printf "| %s | %.1f us | %d / %d | %.1f / %.1f / %.1f us | %.1f ms, %.0fx real time | %.1f ms | %s | %s |\n",
+                   r, t / 1000, ab, as, p50 * 1000, p95 * 1000, p99 * 1000, w * 1000, s / w, l * 1000, il, cg }'
 done
+
+# Loading as a level grows: level 8 with its 100 obstacles, lanterns and coins copied 1,
+# 10 and 100 times beside the track (bench/GrownLevel.hpp), loaded by `emberlane sim
+# --seconds 0` (process start, the sounds' rendering and the exit included; CPU time,
+# fastest of five, interleaved) and in the game (bench_load: the load alone, the
+# previous copy's teardown included).
+echo
+echo "| items (level 8 grown) | load in sim, process start included (CPU) | load in the game (bench_load) |"
+echo "|---|---|---|"
+for c in 1 10 100; do "$bin/bench/grow_level" assets/scenes/level8.json "$c" >"$out/grown$c.json"; done
+for _ in 1 2 3 4 5; do
+  for c in 1 10 100; do
+    timed "$out/grown_$c" "$bin/emberlane" sim --scene "$out/grown$c.json" --seed 1 --seconds 0 --memory-settings
+  done
+done
+cpu() { awk '{ print $2 + $3 }' "$out/grown_$1" | pick; }
+for c in 1 10 100; do
+  items=100
+  [ "$c" = 10 ] && items=1,000
+  [ "$c" = 100 ] && items=10,000
+  awk -v n="$items" -v p="$(cpu $c)" -v g="$(ns bench_load "BM_LoadGrown/$c")" \
+    'BEGIN { printf "| %s | %.1f ms | %.1f ms |\n", n, p * 1000, g / 1e6 }'
+done
+awk -v p10="$(cpu 10)" -v p100="$(cpu 100)" -v g10="$(ns bench_load BM_LoadGrown/10)" -v g100="$(ns bench_load BM_LoadGrown/100)" \
+  'BEGIN { printf "| 10,000 / 1,000 | %.1fx (target <= 10x) | %.1fx |\n", p100 / p10, g100 / g10 }'
+
 echo "load average at the end of the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2

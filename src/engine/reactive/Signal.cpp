@@ -5,20 +5,40 @@
 namespace ember {
 
 void SignalCore::Grow() {
-    // Doubling keeps appends cheap, and the list never shrinks, so a channel whose
-    // subscriptions come and go reaches its size once and allocates nothing after.
+    // Room the first entries left at the front is used first. Doubling keeps appends
+    // cheap, and the list never shrinks, so a channel whose subscriptions come and go
+    // reaches its size once and allocates nothing after.
+    if (entries != block) {
+        std::memmove(block, entries, size * sizeof(SignalEntry));
+        capacity += static_cast<uint32_t>(entries - block);
+        entries = block;
+        if (size < capacity) return;
+    }
     const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
     auto* moved = new SignalEntry[grown];
     if (size > 0) std::memcpy(moved, entries, size * sizeof(SignalEntry));
-    delete[] entries;
-    entries = moved;
+    delete[] block;
+    block = entries = moved;
     capacity = grown;
 }
 
 void SignalCore::Unlink(Slot& s) {
-    for (uint32_t i = size; i-- > 0;) {
-        if (entries[i].slot != &s) continue;
-        std::memmove(entries + i, entries + i + 1, (size - i - 1) * sizeof(SignalEntry));
+    // Searched from both ends, and closed up from the nearer one: a scene's objects end
+    // their subscriptions in the order they made them or in the reverse, and either way
+    // each goes in a few steps rather than a walk and a move of the whole list.
+    for (uint32_t lo = 0, hi = size; lo < hi; ++lo) {
+        --hi;
+        uint32_t i = 0;
+        if (entries[hi].slot == &s) i = hi;
+        else if (entries[lo].slot == &s) i = lo;
+        else continue;
+        if (i < size / 2) {
+            std::memmove(entries + 1, entries, i * sizeof(SignalEntry));
+            ++entries;
+            --capacity;
+        } else {
+            std::memmove(entries + i, entries + i + 1, (size - i - 1) * sizeof(SignalEntry));
+        }
         --size;
         return;
     }
@@ -52,7 +72,7 @@ void SignalCore::Retire() {
 SignalCore::~SignalCore() {
     EndEveryHandler();
     if (dead > 0) Compact();
-    delete[] entries;
+    delete[] block;
 }
 
 void SignalCore::Compact() {

@@ -92,7 +92,8 @@ public:
 
     SignalEntry* entries = nullptr; // subscription order
     uint32_t size = 0;              // kept apart, so the walk reads a count, not two ends
-    uint32_t capacity = 0;
+    uint32_t capacity = 0;          // from entries on
+    SignalEntry* block = nullptr;   // the list's storage: entries starts inside it once the first ones went
     void (*skip)() = nullptr;       // does nothing, with the signature of the calls
     uint32_t state = 0;             // see kWalking
     uint32_t dead = 0;              // ended during an emission, still in the list

@@ -43,13 +43,39 @@ struct PendingRef {
     RefSlot slot{};
     bool isList = false;
     RefListSlot list{};
+    bool replaced = false; // a later value for the same field took its place
+};
+
+// The references still to resolve, in the order read, and which of them each field
+// holds, so that an override replacing a field's value finds the earlier paths by one
+// lookup instead of a walk over every reference read so far (which made loading grow
+// with the square of the references).
+class PendingRefs {
+public:
+    const std::vector<PendingRef>& All() const { return refs_; }
+    void Add(PendingRef r) {
+        byField_[FieldOf(r)].push_back(refs_.size());
+        refs_.push_back(std::move(r));
+    }
+    // The field's earlier paths no longer count.
+    void Replace(const void* field) {
+        auto it = byField_.find(field);
+        if (it == byField_.end()) return;
+        for (std::size_t i : it->second) refs_[i].replaced = true;
+        byField_.erase(it);
+    }
+
+private:
+    static const void* FieldOf(const PendingRef& r) { return r.isList ? r.list.list : r.slot.slot; }
+    std::vector<PendingRef> refs_;
+    std::map<const void*, std::vector<std::size_t>> byField_;
 };
 
 // Reads one component's fields from JSON, remembering which keys it used.
 class JsonFieldReader final : public FieldVisitor {
 public:
     JsonFieldReader(const json& fields, std::string where, std::string label, GameObject* context,
-                    std::vector<PendingRef>& refs, std::string file, std::vector<std::string>& problems)
+                    PendingRefs& refs, std::string file, std::vector<std::string>& problems)
         : fields_(fields), where_(std::move(where)), label_(std::move(label)), context_(context), refs_(refs),
           file_(std::move(file)), problems_(problems) {}
 
@@ -178,21 +204,21 @@ private:
     // earlier one's pending paths go: an override never adds to the prefab's list, and
     // null clears the prefab's reference.
     void Read(const std::string& at, const json& v, RefSlot f) {
-        std::erase_if(refs_, [&](const PendingRef& r) { return !r.isList && r.slot.slot == f.slot; });
+        refs_.Replace(f.slot);
         if (v.is_null()) {
             f.assign(f.slot, nullptr);
             return;
         }
         if (!v.is_string()) Fail(at, "an object path (string) or null", v);
-        refs_.push_back({file_ + ": " + at + label_, v.get<std::string>(), context_, f, false, {}});
+        refs_.Add({file_ + ": " + at + label_, v.get<std::string>(), context_, f, false, {}});
     }
     void Read(const std::string& at, const json& v, RefListSlot f) {
         if (!v.is_array()) Fail(at, "a list of object paths", v);
-        std::erase_if(refs_, [&](const PendingRef& r) { return r.isList && r.list.list == f.list; });
+        refs_.Replace(f.list);
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);
-            refs_.push_back({file_ + ": " + at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
+            refs_.Add({file_ + ": " + at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
         }
     }
 
@@ -200,7 +226,7 @@ private:
     std::string where_;
     std::string label_;
     GameObject* context_;
-    std::vector<PendingRef>& refs_;
+    PendingRefs& refs_;
     std::string file_;
     std::vector<std::string>& problems_;
 };
@@ -211,7 +237,7 @@ struct SceneLoader::Impl {
     SceneLoader& loader;
     std::string file;
     std::vector<std::unique_ptr<GameObject>> objects;
-    std::vector<PendingRef> refs;
+    PendingRefs refs;
     struct ParentLink {
         GameObject* child;
         std::string parentPath;
@@ -648,7 +674,8 @@ struct SceneLoader::Impl {
     }
 
     void ResolveRefs() {
-        for (const PendingRef& r : refs) Attempt([&] {
+        for (const PendingRef& r : refs.All()) Attempt([&] {
+            if (r.replaced) return;
             GameObject& g = Resolve(r);
             const auto& pick = r.isList ? r.list.pick : r.slot.pick;
             RefTarget* t = pick(g);

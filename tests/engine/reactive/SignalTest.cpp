@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -237,6 +238,45 @@ TEST(SignalTest, SubscribingAndEndingAllocateNothingOnceThePoolIsWarm) {
     signal.Emit(1);
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_EQ(sum, 8);
+}
+
+// Handlers ended outside an emission in any order, from the front (the order a scene's
+// objects made them), from the back, from the middle or alternately: the rest keep
+// their order, and new handlers go after them, without allocating once the list had
+// room for that many.
+TEST(SignalTest, EndingHandlersInAnyOrderKeepsTheRestInOrderAndReusesTheRoom) {
+    struct Case {
+        const char* name;
+        std::vector<int> ends; // which of handlers 0..7 end, in that order
+    };
+    const std::vector<Case> cases{
+        {"from the front", {0, 1, 2, 3, 4}},
+        {"from the back", {7, 6, 5}},
+        {"from the middle", {3, 4, 2, 5}},
+        {"alternately", {0, 7, 1, 6}},
+        {"every one, front first", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        Signal<int> signal;
+        std::vector<int> heard;
+        std::vector<Subscription> subs;
+        for (int i = 0; i < 8; ++i) subs.push_back(signal.Subscribe([&heard, i](int) { heard.push_back(i); }));
+        std::vector<int> expected;
+        for (int i = 0; i < 8; ++i)
+            if (std::find(c.ends.begin(), c.ends.end(), i) == c.ends.end()) expected.push_back(i);
+        for (int e : c.ends) subs[static_cast<std::size_t>(e)].Dispose();
+        signal.Emit(0);
+        EXPECT_EQ(heard, expected) << c.name;
+        // As many newcomers as went: they fit in the room the ended ones left.
+        ember::test::AllocationScope scope;
+        for (std::size_t k = 0; k < c.ends.size(); ++k)
+            subs.push_back(signal.Subscribe([&heard, k](int) { heard.push_back(100 + static_cast<int>(k)); }));
+        EXPECT_EQ(scope.Count(), 0u) << c.name;
+        heard.clear();
+        signal.Emit(0);
+        for (std::size_t k = 0; k < c.ends.size(); ++k) expected.push_back(100 + static_cast<int>(k));
+        EXPECT_EQ(heard, expected) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// What loading a level costs once the game is up: every level of the build list
+// (BM_LoadLevel/N, N its build index) and level 8 grown to 1, 10 and 100 copies of its
+// obstacles, lanterns and coins (BM_LoadGrown/C: 100, 1,000 and 10,000 items;
+// GrownLevel.hpp), each read from its file, built, woken and put in place of the
+// previous copy of itself, whose teardown is timed too, as a level change has it. The
+// session (the build list, the materials, the sounds) is made once, untimed: that is
+// the process's start, which `emberlane sim --seconds 0` times with the load
+// (scripts/bench-table.sh). Numbers only, nothing is pass/fail.
+#include "GrownLevel.hpp"
+
+#include "app/core/GameSession.hpp"
+#include "engine/platform/Analytics.hpp"
+#include "engine/platform/Haptics.hpp"
+#include "engine/platform/InputScript.hpp"
+#include "engine/platform/Log.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
+#include "engine/scene/BuildList.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kAssets = EMBERLANE_BENCH_ASSETS;
+
+struct Session {
+    ember::MemorySettingsStore settings;
+    ember::Log log;
+    ember::RecordingAnalytics analytics;
+    ember::RecordingHaptics haptics;
+    ember::ScriptedInput input{{}};
+    emberlane::GameSession session{{settings, log, analytics, haptics, input}, 1, kAssets};
+};
+
+// Level 8 grown to `copies`, written once per program into a temporary folder.
+std::string GrownFile(int copies) {
+    static std::map<int, std::string> files;
+    auto [it, fresh] = files.try_emplace(copies);
+    if (!fresh) return it->second;
+    const auto dir = std::filesystem::temp_directory_path() / "emberlane-bench-load";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / ("level8x" + std::to_string(copies) + ".json");
+    std::ifstream in(std::string(kAssets) + "/scenes/level8.json");
+    std::ofstream(path) << bench::GrowLevel(nlohmann::json::parse(in), copies).dump();
+    return it->second = path.string();
+}
+
+template <class LoadOnce>
+void Loads(benchmark::State& state, LoadOnce&& load) {
+    Session s;
+    if (!load(s.session)) { // the first copy, so every timed load replaces one
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    for (auto _ : state)
+        if (!load(s.session)) {
+            state.SkipWithError("the level did not load");
+            return;
+        }
+}
+
+void BM_LoadLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Loads(state, [level](emberlane::GameSession& s) { return s.Start(level); });
+}
+
+void BM_LoadGrown(benchmark::State& state) {
+    const std::string file = GrownFile(static_cast<int>(state.range(0)));
+    Loads(state, [&file](emberlane::GameSession& s) { return s.StartFile(file); });
+    state.counters["items"] = benchmark::Counter(100.0 * static_cast<double>(state.range(0)));
+}
+
+int LevelCount() {
+    try {
+        return ember::BuildList::Load(std::string(kAssets) + "/build.json").Count() - 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_load: %s\n", e.what());
+        return 0;
+    }
+}
+
+const bool kRegistered = [] {
+    for (int level = 1; level <= LevelCount(); ++level)
+        benchmark::RegisterBenchmark("BM_LoadLevel", BM_LoadLevel)->Arg(level)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LoadGrown", BM_LoadGrown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace
