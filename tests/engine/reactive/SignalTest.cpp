@@ -260,6 +260,8 @@ TEST(SignalTest, EndingHandlersInAnyOrderKeepsTheRestInOrderAndReusesTheRoom) {
         Signal<int> signal;
         std::vector<int> heard;
         std::vector<Subscription> subs;
+        subs.reserve(16);
+        heard.reserve(16);
         for (int i = 0; i < 8; ++i) subs.push_back(signal.Subscribe([&heard, i](int) { heard.push_back(i); }));
         std::vector<int> expected;
         for (int i = 0; i < 8; ++i)
