@@ -3,10 +3,12 @@
 // headless Chromium at 390x844 CSS pixels, device pixel ratio 1, with the main thread's
 // CPU slowed RATE times (default 4) through the DevTools protocol
 // (Emulation.setCPUThrottlingRate). It prints the main thread's work per displayed
-// frame (median, p95, p99, max) from a DevTools trace, the game's own part of it (the
-// animation-frame callback: the game steps and the renderer's submission) and the
-// renderer's gather and submit times. A measurement, not a test: nothing here passes or
-// fails, and the figures depend on the machine (a busy one only adds time).
+// frame (median, p95, p99, max) from a DevTools trace (wall time, and the thread's CPU
+// time, which leaves out its waits), the game's own part of it (the animation-frame
+// callback: the game steps and the renderer's submission), how many game steps each
+// displayed frame ran, and the renderer's gather and submit times. A measurement, not a
+// test: nothing here passes or fails, and the figures depend on the machine (a busy one
+// only adds time; without a GPU, Chromium draws on the CPU too).
 //
 //   cmake --workflow --preset web && cmake --preset release && cmake --build --preset release
 //   node web/phone-budget.mjs [--level N] [--rate R] [--from S] [--seconds S] [--runs N]
@@ -74,13 +76,17 @@ function framesFromTrace(events, fromUs, toUs) {
   let end = -Infinity;
   for (const t of tasks) if (t.ts >= end) { top.push(t); end = t.ts + t.dur; }
   const work = new Array(Math.max(0, starts.length - 1)).fill(0);
+  const cpu = new Array(work.length).fill(0);
   let j = 0;
   for (const t of top) {
     while (j < starts.length - 1 && t.ts >= starts[j + 1]) ++j;
-    if (j < work.length && t.ts >= starts[j]) work[j] += t.dur / 1000;
+    if (j < work.length && t.ts >= starts[j]) {
+      work[j] += t.dur / 1000;
+      cpu[j] += (typeof t.tdur === "number" ? t.tdur : t.dur) / 1000;
+    }
   }
   // The frame a task began in carries all of it: a long task is one long frame.
-  return work;
+  return { work, cpu };
 }
 
 const { server, url } = await serve({ root: site, port: 0 });
@@ -93,11 +99,15 @@ try {
     await page.addInitScript(() => {
       const raf = window.requestAnimationFrame.bind(window);
       window.__callbackMs = [];
+      window.__steps = [];
       window.__measuring = false;
+      const steps = () => (window.emberlane && window.emberlane.stats() || {}).frames || 0;
       window.requestAnimationFrame = (cb) => raf((t) => {
         const t0 = performance.now();
         cb(t);
-        if (window.__measuring) window.__callbackMs.push(performance.now() - t0);
+        if (!window.__measuring) return;
+        window.__callbackMs.push(performance.now() - t0);
+        window.__steps.push(steps());
       });
     });
     const cdp = await browser.context.newCDPSession(page);
@@ -130,12 +140,15 @@ try {
     const endedAt = await gameTime();
     clearInterval(watch);
     const callbacks = await page.evaluate(() => window.__callbackMs);
+    // Game steps per displayed frame: a page that falls behind steps several times in
+    // one frame to catch up, and its frames are then that much longer.
+    const stepCounts = await page.evaluate(() => window.__steps.slice(1).map((v, i) => v - window.__steps[i]));
     await cdp.send("Tracing.end");
     await done;
     // The trace's clock is the page's monotonic clock in microseconds; frames are taken
     // between the first and the last animation frame seen while measuring.
     const marks = events.filter((e) => e.name === "FireAnimationFrame" && e.ph === "X").map((e) => e.ts);
-    const work = framesFromTrace(events, Math.min(...marks), Math.max(...marks));
+    const { work, cpu } = framesFromTrace(events, Math.min(...marks), Math.max(...marks));
     const errors = (await page.evaluate(() => window.emberlane.state().errors)) || [];
     const last = samples.filter(Boolean).slice(-20);
     const mean = (k) => last.reduce((s, x) => s + (x[k] || 0), 0) / Math.max(1, last.length);
@@ -144,7 +157,13 @@ try {
                 `game time ${startedAt.toFixed(1)}-${endedAt.toFixed(1)} s in ${wall.toFixed(1)} s of page time ` +
                 `(${((endedAt - startedAt) / wall).toFixed(2)}x real time), ${work.length} displayed frames`);
     console.log(`  main-thread work per frame (DevTools trace): ${summary(work)}`);
+    // The same tasks' thread CPU time: what the thread ran, without the time it waited
+    // (for the GPU process, or for a core on a busy machine).
+    console.log(`  main-thread CPU time per frame:              ${summary(cpu)}`);
     console.log(`  the game's animation-frame callback:          ${summary(callbacks)}`);
+    const sortedSteps = [...stepCounts].sort((a, b) => a - b);
+    console.log(`  game steps per displayed frame: median ${pct(sortedSteps, 50)}, p95 ${pct(sortedSteps, 95)}, ` +
+                `max ${sortedSteps[sortedSteps.length - 1]} (a page that keeps up steps 0 or 1 times a frame)`);
     console.log(`  renderer, sampled: gather ${mean("gatherMs").toFixed(2)} ms, submit ${mean("submitMs").toFixed(2)} ms, ` +
                 `${Math.round(mean("drawCalls"))} draw calls`);
     if (errors.length) console.log(`  page errors: ${errors.join("; ")}`);
