@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -85,10 +86,13 @@ int LevelCount() {
     }
 }
 
+// Fixed counts: repetitions run interleaved, and the library compares only runs of the
+// same length.
 const bool kRegistered = [] {
     for (int level = 1; level <= LevelCount(); ++level)
-        benchmark::RegisterBenchmark("BM_LoadLevel", BM_LoadLevel)->Arg(level)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LoadGrown", BM_LoadGrown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LoadLevel", BM_LoadLevel)->Arg(level)->Unit(benchmark::kMillisecond)->Iterations(20);
+    for (const auto& [copies, loads] : {std::pair{1, 20}, {10, 6}, {100, 2}})
+        benchmark::RegisterBenchmark("BM_LoadGrown", BM_LoadGrown)->Arg(copies)->Unit(benchmark::kMillisecond)->Iterations(loads);
     return true;
 }();
 
