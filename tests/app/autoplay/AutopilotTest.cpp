@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,71 @@ TEST(AutopilotTest, ReadsTutorialPromptsAndSwipesTheWayTheyAsk) {
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_GT(moves[0], 0); // right first
     EXPECT_LT(moves[1], 0); // then left
+    std::filesystem::remove_all(dir);
+}
+
+// `place` is a lane number or, with "side", metres from the centre line.
+nlohmann::json Placed(const char* prefab, const std::string& name, const char* where, nlohmann::json place, float at,
+                      nlohmann::json overrides = nullptr) {
+    nlohmann::json o = {{"prefab", prefab}, {"name", name}, {"parent", "Props"}, {where, place}, {"at", at}};
+    if (!overrides.is_null()) o["overrides"] = std::move(overrides);
+    return o;
+}
+
+// What the level report counts, on rows small enough to know the answer: the swipes,
+// whether a swipe out of harm's way set the tightest window, and the coins taken.
+TEST(AutopilotTest, TheReportCountsOnlyWhatHappened) {
+    const nlohmann::json rightColour = {{"", {{"Lantern", {{"_isRightColored", true}}}}}};
+    struct Case {
+        const char* what;
+        nlohmann::json rows;
+        int swipes;
+        bool windowSet;
+        int coinsPlaced, coinsTaken;
+    };
+    const Case cases[] = {
+        {"a rock ahead is a swipe out of harm's way", {Rock("Rock", 1, 25)}, 1, true, 0, 0},
+        {"a lantern of the flame's colour is a swipe by choice",
+         {Placed("lantern", "Lantern", "lane", 0, 25, rightColour)}, 1, false, 0, 0},
+        // Lanes stand 1.6 m apart: 3.4 m right of the centre is beside the outer lane.
+        {"a coin beside the outer lane is on no lane", {Placed("coin", "Coin", "side", 3.4f, 25)}, 0, false, 1, 0},
+        {"of two coins side by side only one is taken",
+         {Placed("coin", "Coin L", "lane", 0, 25), Placed("coin", "Coin R", "lane", 2, 25)}, 1, false, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dir = ember::test::TempDir();
+        const auto run = Play(RowsScene(dir, c.rows));
+        ASSERT_NE(run.outcome, LevelRunResult::Outcome::Failed) << run.error;
+        EXPECT_EQ(run.stats.swipes, c.swipes);
+        EXPECT_EQ(std::isfinite(run.stats.tightestWindow), c.windowSet) << run.stats.tightestWindow;
+        EXPECT_EQ(run.coinsPlaced, c.coinsPlaced);
+        EXPECT_EQ(run.coinsTaken, c.coinsTaken);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// With taps that barely lift the finish lantern, the autopilot taps as often as it
+// may: never faster than its tap gap, as a person could.
+TEST(AutopilotTest, FinishTapsStayATapGapApart) {
+    const auto dir = ember::test::TempDir();
+    nlohmann::json scene = nlohmann::json::parse(ReadText(kAssets + "/scenes/test_level.json"));
+    for (auto& o : scene["objects"])
+        if (o.value("name", "") == "Finish") o["overrides"]["Finisher"]["Finisher"]["_addAmount"] = 0.01;
+    std::ofstream(dir / "weak-taps.json") << scene.dump(1);
+    const auto run = Play(dir / "weak-taps.json");
+    const auto events = ember::ParseInputScript(run.script, "autopilot");
+    std::vector<double> taps;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i)
+        if (events[i].kind == ember::InputEvent::Kind::Press && events[i + 1].kind == ember::InputEvent::Kind::Release)
+            taps.push_back(events[i].time);
+    ASSERT_GE(taps.size(), 6u) << "the finish was not played: " << OutcomeName(run.outcome) << " " << run.error;
+    int atTheGap = 0;
+    for (std::size_t i = 1; i < taps.size(); ++i) {
+        EXPECT_GE(taps[i] - taps[i - 1], 0.2 - 1e-9) << i;
+        if (taps[i] - taps[i - 1] < 0.25) ++atTheGap;
+    }
+    EXPECT_GE(atTheGap, 3) << "the taps came no faster than they had to";
     std::filesystem::remove_all(dir);
 }
 

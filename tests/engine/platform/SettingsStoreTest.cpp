@@ -135,6 +135,53 @@ TEST_F(FileSettingsStoreTest, FailedFlushIsLoggedAndKeepsTheValues) {
     EXPECT_EQ(store.Get("Money"), 2);
 }
 
+// A save that fails after its temporary was made takes the temporary away again: a
+// store that cannot save must not fill its folder with half-written copies.
+TEST_F(FileSettingsStoreTest, AFailedWriteLeavesNoTemporaryBehind) {
+    const fs::path path = dir_ / "settings.json";
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+    };
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const Case cases[] = {
+        {"the write is cut short (a file size limit)",
+         [&] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = before;
+             small.rlim_cur = 4;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             ::setrlimit(RLIMIT_FSIZE, &before);
+             ::signal(SIGXFSZ, SIG_DFL);
+         }},
+        {"the rename is refused (a folder in the file's place)",
+         [&] {
+             fs::create_directory(path);
+             WriteFile(path / "keep", "");
+         },
+         [&] { fs::remove_all(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryLog log;
+        {
+            FileSettingsStore store(path, log);
+            store.Set("Money", 12345);
+            c.breakIt();
+            store.Flush();
+            c.mendIt();
+            EXPECT_TRUE(log.Contains(LogLevel::Error, path.string() + " not saved"));
+            EXPECT_EQ(store.Get("Money"), 12345) << "kept in memory";
+            for (const auto& entry : fs::directory_iterator(dir_))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        }
+        fs::remove(path);
+    }
+}
+
 TEST_F(FileSettingsStoreTest, UnusableFilesAreLoggedAndKeptAside) {
     const fs::path path = dir_ / "settings.json";
     struct Case {

@@ -87,6 +87,24 @@ TEST_F(TimelineTest, AnyOfSeveralBoundObjectsEndsIt) {
     }
 }
 
+TEST_F(TimelineTest, AFifthBindingIsRefusedAndTheFourKeepBinding) {
+    Probe* probes[5] = {&MakeProbe("A"), &MakeProbe("B"), &MakeProbe("C"), &MakeProbe("D"), &MakeProbe("E")};
+    BoundTo bound;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(bound.TryAdd(*probes[i])) << i;
+    EXPECT_FALSE(bound.TryAdd(*probes[4]));
+    EXPECT_EQ(bound.Count(), 4u);
+    // Only the four bound ones end the routine: the refused fifth going changes nothing.
+    Probe& worker = MakeProbe("Worker");
+    (void)t.Get().Routines().Start(TouchAfterWaits(worker, 100), bound);
+    t.Scene().DestroyNow(probes[4]->Object());
+    t.Frames(12); // a step every 0.1 s
+    EXPECT_GT(worker.touched, 1);
+    const int touched = worker.touched;
+    t.Scene().DestroyNow(probes[3]->Object());
+    t.Frames(12);
+    EXPECT_EQ(worker.touched, touched);
+}
+
 TEST_F(TimelineTest, BoundToSomethingAlreadyGoneNeverStarts) {
     Probe& probe = MakeProbe("Probe");
     ember::Ref<ember::GameObject> gone(t.Scene().CreateObject("Gone"));

@@ -28,6 +28,7 @@ std::vector<float> Written(float from, float to, float duration, float dt, Tween
 
 TEST(TweenTest, StepValues) {
     const ember::AnimationCurve overshoot({{0, 0, 0, 0}, {0.5f, 1.5f, 0, 0}, {1, 1, 0, 0}});
+    const ember::AnimationCurve undershoot({{0, 0, 0, 0}, {0.5f, -0.5f, 0, 0}, {1, 1, 0, 0}});
     struct Case {
         const char* name;
         float from, to, duration, dt;
@@ -44,6 +45,7 @@ TEST(TweenTest, StepValues) {
         {"downwards", 1, 0, 0.5f, 0.25f, {}, {0.5f, 0, 0}},
         {"a curve above 1 is clamped by default", 0, 2, 1, 0.5f, {.curve = &overshoot}, {2, 2, 2}},
         {"and overshoots when asked", 0, 2, 1, 0.5f, {.curve = &overshoot, .clamp = false}, {3, 2, 2}},
+        {"a curve below 0 is clamped to the start", 1, 3, 1, 0.5f, {.curve = &undershoot}, {1, 3, 3}},
         {"zero duration writes the end at once", 0, 1, 0, 0.1f, {}, {1}},
     };
     for (const Case& c : cases) {

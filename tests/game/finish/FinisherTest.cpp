@@ -74,6 +74,25 @@ TEST(FinisherTest, HeldInsideForTheWholeTimeWinsAndTheLanternFliesAway) {
     EXPECT_NEAR(w.TimeOf("FINISH_SCREEN_SHOW") - wonAt, 4.5, FinishWorld::kDt + 1e-6);
 }
 
+TEST(FinisherTest, TheGameIsWonStrictlyBetweenTheEnds) {
+    // No burn-down and a quarter a tap from a half: the progress lands on exact values.
+    struct Case {
+        int taps;
+        const char* verdict;
+    };
+    for (const Case c : {Case{0, "won"}, Case{1, "won"}, Case{2, "lost"}}) {
+        FinishWorld w(emberlane::test::FinishOptions::Finisher(R"(, "_decaySpeed": 0, "_addAmount": 0.25)"));
+        ToTheGame(w);
+        for (int i = 0; i < c.taps; ++i) {
+            w.Tap();
+            w.Frames(2);
+        }
+        w.Run(5);
+        EXPECT_FLOAT_EQ(w.Game().CurrentDecayProgress(), 0.5f + 0.25f * static_cast<float>(c.taps)) << c.taps;
+        EXPECT_EQ(w.Count(std::string("FINISH_GAME_FINISH ") + c.verdict), 1) << c.taps << " taps";
+    }
+}
+
 TEST(FinisherTest, TapsOutsideTheGameCountForNothing) {
     FinishWorld w;
     w.Reach();

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 using namespace emberlane;
@@ -55,8 +56,8 @@ struct Level {
     TestEngine& t;
     std::vector<std::string> labels; // each new text of the percentage label
 
-    explicit Level(TestEngine& engine) : t(engine) {
-        t.LoadScene(kScene);
+    explicit Level(TestEngine& engine, const std::string& scene = kScene) : t(engine) {
+        t.LoadScene(scene);
         Frames(1);
     }
     void Frames(int n) {
@@ -133,6 +134,47 @@ TEST(FinishingScreenTest, TheBarGrowsOnceTheWinScreenIsInAndEndsOnTheWholeValue)
         EXPECT_TRUE(std::is_sorted(l.labels.begin(), l.labels.end(), [](const std::string& a, const std::string& b) {
             return std::stoi(a) < std::stoi(b);
         }));
+    }
+}
+
+// The same level with three skins to unlock.
+std::string ThreeSkins() {
+    std::string scene = kScene;
+    const auto put = [&scene](const std::string& after, const std::string& text) {
+        const auto at = scene.find(after);
+        if (at == std::string::npos) throw std::logic_error("no " + after + " in the scene");
+        scene.insert(at + after.size(), text);
+    };
+    put(R"("_bumper": "Screen/Win/Skins")", R"(, "_skinsCount": 3)");
+    put(R"("Screen/Win/Skins/Skin1")", R"(, "Screen/Win/Skins/Skin2")");
+    put(R"({"name": "Skin1", "active": false, "components": [{"type": "RectTransform"}, {"type": "Slider", "maxValue": 100}]},)",
+        R"({"name": "Skin2", "active": false, "components": [{"type": "RectTransform"}, {"type": "Slider", "maxValue": 100}]},)");
+    return scene;
+}
+
+TEST(FinishingScreenTest, AWinMovesToTheNextSkinOnlyWhenTheBarIsFullAndWrapsAfterTheLast) {
+    struct Case {
+        const char* what;
+        int index, progress;                        // stored before the win
+        std::map<std::string, int32_t> stored;      // after leaving the won level
+    };
+    const Case cases[] = {
+        {"a bar two thirds full fills", 1, 33,
+         {{"Opening skin index", 1}, {"Opening skin progress", 66}}},
+        {"a full bar unlocks its skin and opens the next", 1, 66,
+         {{"Current skin index", 1}, {"Opening skin index", 2}, {"Opening skin progress", 0}}},
+        {"the last skin's bar starts over from the first", 2, 66,
+         {{"Current skin index", 2}, {"Opening skin index", 0}, {"Opening skin progress", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine t;
+        t.settings.Set("Opening skin index", c.index);
+        t.settings.Set("Opening skin progress", c.progress);
+        Level l(t, ThreeSkins());
+        l.Finish(true);
+        l.Leave();
+        EXPECT_EQ(Stored(t), c.stored);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace emberlane;
@@ -87,6 +89,27 @@ TEST(FireBarTest, OnePulseAtATimeAndTheBarKeepsItsSizeWhenRageEnds) {
     // The next rage grows first, from there.
     r.RageStart();
     EXPECT_FLOAT_EQ(r.BarX(), 1.2f);
+}
+
+TEST(FireBarTest, ThePulseTurnsAtTheRestScaleAsAtTheMaximum) {
+    // 0.1 a frame between 1 and 1.2: it never falls more than one step below rest, and
+    // grows again from there.
+    Rage r;
+    r.RageStart();
+    float lowest = r.BarX(), highest = r.BarX();
+    int turnsUp = 0;
+    float before = r.BarX();
+    for (int i = 0; i < 40; ++i) {
+        r.t.Frames(1, kDt);
+        const float x = r.BarX();
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
+        if (x > before && i > 0 && before <= 1.0f + 1e-4f) ++turnsUp;
+        before = x;
+    }
+    EXPECT_GE(lowest, 1.0f - 0.1f - 1e-4f);
+    EXPECT_LE(highest, 1.2f + 0.1f + 1e-4f);
+    EXPECT_GE(turnsUp, 3) << "it keeps pulsing between rest and the maximum";
 }
 
 TEST(FireBarTest, AZeroStepPulseRunsWithoutChangingTheSize) {

@@ -69,6 +69,9 @@ TEST(BumperTest, TheSwellEasesTowardsTheTargetFromWhereverTheObjectIs) {
     // A bump now starts from 1.15 and aims 0.2 higher, up to the cap.
     w.Pop().Bump();
     EXPECT_NEAR(w.Scale().x, 1.15f + (1.35f - 1.15f) * 0.5f, 1e-5f);
+    // And it alone moves the scale: the interrupted bump takes no further step.
+    w.t.Frames(1);
+    EXPECT_NEAR(w.Scale().x, 1.25f + (1.35f - 1.25f) * 0.5f, 1e-5f);
 }
 
 TEST(BumperTest, ZeroDurationsFinishInsideTheCall) {

@@ -89,6 +89,16 @@ TEST(ShowNHideMoveTest, AnimatedHideDuringAShowIsIgnoredYetReturnsItsDuration) {
     EXPECT_FALSE(p.Mover().IsMoving());
 }
 
+TEST(ShowNHideMoveTest, AnimatedShowDuringAHideIsIgnoredYetReturnsItsDuration) {
+    Panel p(R"(, "_isStarting": true, "_showTime": 0.25, "_hideTime": 0.5, "_moveCurve": "linear")");
+    (void)p.Mover().Hide(false);
+    p.t.Frames(1, kDt);
+    EXPECT_EQ(p.Mover().Show(false), 0.25f);
+    p.t.Frames(6, kDt);
+    EXPECT_EQ(p.Left(), kLeftHidden);
+    EXPECT_FALSE(p.Mover().IsMoving());
+}
+
 TEST(ShowNHideMoveTest, AnInstantHideDuringAShowIsUndoneByTheShowsNextStep) {
     Panel p(R"(, "_showTime": 0.5, "_moveCurve": "linear")");
     (void)p.Mover().Show(false);
