@@ -203,6 +203,7 @@ std::vector<Row> OutputRows() {
         {"sim_trace", {"sim", "--scene", kTiny, "--seconds", "0.2", "--trace"}, "--trace: cannot write", 0},
         {"autoplay_trace", {"autoplay", "--scene", kTiny, "--seconds", "1", "--trace"}, "--trace: cannot write", 1},
         {"autoplay_script", {"autoplay", "--scene", kTiny, "--seconds", "1", "--script"}, "--script: cannot write", 1},
+        {"sim_audio", {"sim", "--scene", kTiny, "--seconds", "0.2", "--audio"}, "--audio: cannot write", 0},
     };
     // A replay is written whole at the end through a temporary file and a rename.
     for (const PathKind& k : std::vector<PathKind>{{"new", ""}, {"null", "not a regular file"}, {"full", "not a regular file"},

@@ -56,4 +56,31 @@ TEST(FuzzRegressions, InputScriptsSurviveEveryKeptInput) {
     Replay(files, emberlane::fuzz::ParseAndPlayInputScript);
 }
 
+// The small readers: each target's hand-written seeds, any kept reproducers and the
+// shipped file it reads.
+TEST(FuzzRegressions, TheSmallReadersSurviveTheirSeedsAndKeptInputs) {
+    struct Target {
+        const char* name;
+        void (*body)(const uint8_t*, std::size_t);
+        const char* shipped; // under assets/, or empty
+    };
+    const Target targets[] = {
+        {"settings_file", emberlane::fuzz::ReadSettingsFile, ""},
+        {"build_list", emberlane::fuzz::ReadBuildList, "build.json"},
+        {"materials", emberlane::fuzz::ReadMaterials, "materials.json"},
+        {"sound_recipes", emberlane::fuzz::ReadSoundRecipes, "sounds.json"},
+        {"watch_spec", emberlane::fuzz::ReadWatchSpec, ""},
+        {"options", emberlane::fuzz::ReadOptions, ""},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        std::vector<fs::path> files;
+        for (const char* folder : {"seeds", "regressions"})
+            if (fs::is_directory(kFuzz / folder / t.name))
+                for (const fs::path& f : FilesIn(kFuzz / folder / t.name)) files.push_back(f);
+        if (*t.shipped) files.push_back(fs::path(EMBERLANE_ASSETS) / t.shipped);
+        EXPECT_GE(Replay(files, t.body), 1);
+    }
+}
+
 } // namespace

@@ -68,7 +68,8 @@ int RunSim(const SimOptions& o) {
     }
 
     WavWriter wav;
-    if (o.audio && !wav.Open(*o.audio)) return Fail("--audio: cannot write " + *o.audio);
+    if (o.audio)
+        if (const std::string error = wav.Open(*o.audio); !error.empty()) return Fail("--audio: " + error);
 
     // Nothing kept: the trace hears both through their observers, and a long run's
     // frames stay free of allocation.
@@ -102,7 +103,8 @@ int RunSim(const SimOptions& o) {
         if (const auto problem = SaveReplayFile(*o.record, *replay)) return Fail("--record: " + *problem);
     }
     host.EndRun();
-    if (o.audio && !wav.Close()) return Fail("--audio: could not finish writing " + *o.audio);
+    if (o.audio)
+        if (const std::string error = wav.Close(); !error.empty()) return Fail("--audio: " + error);
     if (stats) {
         if (Trace* trace = host.GetTrace()) trace->Write("stats", stats->Fields());
         else std::printf("{\"kind\":\"stats\",%s}\n", stats->Fields().c_str());

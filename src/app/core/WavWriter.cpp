@@ -38,12 +38,15 @@ std::array<unsigned char, 44> Header(uint32_t dataBytes) {
 
 } // namespace
 
-bool WavWriter::Open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    const auto h = Header(0);
-    failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
-    return !failed_;
+std::string WavWriter::Open(const std::string& path) {
+    std::string error;
+    file_ = ember::OutputFile::Open(path, &error);
+    if (!file_) return error;
+    // The sizes are not known yet: the largest a WAV can say stands until Close, and
+    // stays where the file cannot be written back into (a pipe).
+    const auto h = Header(0xffffffffu - 36);
+    file_->Write(std::string_view(reinterpret_cast<const char*>(h.data()), h.size()));
+    return {};
 }
 
 void WavWriter::Append(const int16_t* frames, std::size_t count) {
@@ -55,20 +58,24 @@ void WavWriter::Append(const int16_t* frames, std::size_t count) {
     while (i < samples) {
         std::size_t n = 0;
         for (; n + 2 <= sizeof buf && i < samples; n += 2, ++i) Put16(buf + n, static_cast<uint16_t>(frames[i]));
-        if (std::fwrite(buf, 1, n, file_) != n) failed_ = true;
+        file_->Write(std::string_view(reinterpret_cast<const char*>(buf), n));
     }
     frames_ += count;
 }
 
-bool WavWriter::Close() {
-    if (!file_) return !failed_;
+std::string WavWriter::Close() {
+    if (!file_) return {};
     const uint64_t bytes = frames_ * kChannels * kBits / 8;
-    if (bytes > 0xffffffffull - 36) failed_ = true; // beyond what a WAV can say (over six hours)
-    const auto h = Header(static_cast<uint32_t>(bytes));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    // Beyond what a WAV can say (over six hours).
+    if (bytes > 0xffffffffull - 36) tooLong_ = true;
+    if (!tooLong_) {
+        const auto h = Header(static_cast<uint32_t>(bytes));
+        (void)file_->WriteAt(0, std::string_view(reinterpret_cast<const char*>(h.data()), h.size()));
+    }
+    std::string error = file_->Finish();
+    if (error.empty() && tooLong_) error = "cannot write " + file_->Path() + " (longer than a WAV file can hold)";
+    file_.reset();
+    return error;
 }
 
 } // namespace emberlane

@@ -1,8 +1,12 @@
 #pragma once
 // Writes 16-bit stereo PCM at 48 kHz as a WAV file, block by block as the mix is
-// rendered; Close() fills in the sizes. `emberlane sim --audio` uses it.
+// rendered; Close() fills in the sizes. `emberlane sim --audio` uses it. Written
+// through the checked writer: a FIFO nobody reads or a full disk is an error, and a
+// pipe gets a header whose sizes say "to the end of the stream".
+#include "engine/platform/OutputFile.hpp"
+
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace emberlane {
@@ -14,16 +18,16 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // False when the file cannot be made.
-    bool Open(const std::string& path);
+    // Empty when open, else a one-line message naming the path.
+    std::string Open(const std::string& path);
     void Append(const int16_t* frames, std::size_t count);
-    // False when anything failed to reach the file.
-    bool Close();
+    // Empty when every byte reached the file, else why not.
+    std::string Close();
 
 private:
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<ember::OutputFile> file_;
     uint64_t frames_ = 0;
-    bool failed_ = false;
+    bool tooLong_ = false;
 };
 
 } // namespace emberlane

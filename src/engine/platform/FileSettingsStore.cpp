@@ -38,8 +38,9 @@ std::optional<std::string> WriteAll(int fd, std::string_view data) {
     return std::nullopt;
 }
 
-// Empty when the text is a JSON object of 32-bit integers, else why it is not.
-std::string Parse(const std::string& text, FileSettingsStore::Map& out) {
+}  // namespace
+
+std::string ParseSettingsText(const std::string& text, FileSettingsStore::Map& out) {
     Json document;
     try {
         document = Json::parse(text);
@@ -58,8 +59,6 @@ std::string Parse(const std::string& text, FileSettingsStore::Map& out) {
     }
     return {};
 }
-
-}  // namespace
 
 FileSettingsStore::FileSettingsStore(std::filesystem::path path, Log& log)
     : path_(std::move(path)), log_(log) {
@@ -94,7 +93,7 @@ void FileSettingsStore::Load() {
         return;
     }
     Map loaded;
-    const std::string reason = Parse(read.text, loaded);
+    const std::string reason = ParseSettingsText(read.text, loaded);
     if (!reason.empty()) {
         SetAside(reason);
         return;

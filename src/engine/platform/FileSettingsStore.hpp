@@ -58,4 +58,8 @@ private:
     unsigned tempCounter_ = 0;
 };
 
+// Empty when the text is a JSON object of 32-bit integers (read into `out`), else why
+// it is not: how a settings file is read.
+std::string ParseSettingsText(const std::string& text, FileSettingsStore::Map& out);
+
 }  // namespace ember

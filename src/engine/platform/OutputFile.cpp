@@ -78,6 +78,23 @@ void OutputFile::Write(std::string_view bytes) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream_);
 }
 
+bool OutputFile::WriteAt(uint64_t offset, std::string_view bytes) {
+    if (stream_ == stdout || fd_ < 0 || std::fflush(stream_) != 0) return false;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (firstError_ == 0) firstError_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string OutputFile::Finish() {
     if (finished_) return {};
     finished_ = true;

@@ -4,6 +4,7 @@
 // process reads is refused at once instead of hanging the run, and so are folders and
 // block devices. Every write is checked, and Finish flushes and says whether
 // every byte arrived, so a full disk or /dev/full is a failure, never a silent success.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,11 @@ public:
     // A stream for code that writes with stdio; its failures are seen by Finish.
     std::FILE* Stream() const { return stream_; }
     void Write(std::string_view bytes);
+    // Flushes, then writes `bytes` over what stands at `offset` (a header whose sizes
+    // are known only at the end). Only a regular file can be written back into: false,
+    // with nothing changed, for a pipe, a terminal or standard output. A failure of
+    // the write itself is seen by Finish.
+    bool WriteAt(uint64_t offset, std::string_view bytes);
     // Flushes: empty when everything was written, else a one-line message
     // naming the path ("cannot write t.jsonl (No space left on device)").
     std::string Finish();
