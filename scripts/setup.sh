@@ -14,6 +14,7 @@ packages=(
   emscripten
   binaryen
   chromium
+  firefox-esr webkit2gtk-driver
   libbullet-dev
   valgrind
   clang

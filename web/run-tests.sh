@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web preset when needed and runs the browser tests against it in Debian's
-# Chromium: the static folder is served on 127.0.0.1 at a free port for the run.
-#   web/run-tests.sh [PATTERN]     (PATTERN picks tests by name)
+# Chromium: the static folder is served on 127.0.0.1 at a free port for the run. A run
+# without PATTERN then puts the page through a smoke test in Firefox ESR and WebKitGTK.
+#   web/run-tests.sh [PATTERN]     (PATTERN picks Chromium tests by name)
 # Set EMBERLANE_SCREENSHOTS=DIR to keep the phone screenshots the tests take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +25,12 @@ if [ -z "${EMBERLANE_BIN:-}" ]; then
 fi
 
 [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund --silent)
-exec node web/tests/run.mjs "$@"
+status=0
+node web/tests/run.mjs "$@" || status=1
+# A full run also tries the page in the other engines Debian packages, under a virtual
+# display: Firefox ESR and WebKitGTK (web/engines/smoke.mjs).
+if [ $# -eq 0 ]; then
+  echo "== the page in Firefox ESR and WebKitGTK"
+  xvfb-run -a -s "-screen 0 1280x1024x24" node --experimental-websocket web/engines/smoke.mjs || status=1
+fi
+exit $status
