@@ -62,6 +62,22 @@ function freePort() {
   });
 }
 
+// The W3C input actions both protocols take: a finger's tap and swipe, given a function
+// that performs one touch pointer's steps, and a key press.
+function touchGestures(finger) {
+  const at = (x, y) => ({ type: "pointerMove", x: Math.round(x), y: Math.round(y) });
+  return {
+    tap: (x, y) => finger([at(x, y), { type: "pointerDown", button: 0 }, { type: "pause", duration: 60 },
+                           { type: "pointerUp", button: 0 }]),
+    swipe: (x0, y0, x1, y1) => finger([at(x0, y0), { type: "pointerDown", button: 0 }, { ...at(x1, y1), duration: 160 },
+                                       { type: "pointerUp", button: 0 }]),
+  };
+}
+function keyPress(k) {
+  const value = { ArrowLeft: "\uE012", ArrowRight: "\uE014" }[k];
+  return { type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "pause", duration: 60 }, { type: "keyUp", value }] };
+}
+
 // ---- Firefox ESR: WebDriver BiDi, spoken by the browser itself (no separate driver).
 async function firefox() {
   const binary = ["/usr/bin/firefox-esr", "/usr/bin/firefox"].find(existsSync);
@@ -124,19 +140,10 @@ async function firefox() {
       return r.result.value === undefined ? undefined : JSON.parse(r.result.value);
     },
     async key(k) {
-      const value = { ArrowLeft: "\uE012", ArrowRight: "\uE014" }[k];
-      await send("input.performActions", { context, actions: [
-        { type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "pause", duration: 60 }, { type: "keyUp", value }] }] });
+      await send("input.performActions", { context, actions: [keyPress(k)] });
       await send("input.releaseActions", { context });
     },
-    touch: {
-      tap: (x, y) => finger([{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }, { type: "pointerDown", button: 0 },
-                             { type: "pause", duration: 60 }, { type: "pointerUp", button: 0 }]),
-      swipe: (x0, y0, x1, y1) => finger([{ type: "pointerMove", x: Math.round(x0), y: Math.round(y0) },
-                                         { type: "pointerDown", button: 0 },
-                                         { type: "pointerMove", x: Math.round(x1), y: Math.round(y1), duration: 160 },
-                                         { type: "pointerUp", button: 0 }]),
-    },
+    touch: touchGestures(finger),
     consoleErrors: () => consoleErrors.slice(),
     async close() {
       try { await send("session.end", {}); } catch {}
@@ -189,19 +196,8 @@ async function webkit() {
       const v = await call("POST", `${s}/execute/sync`, { script: `return JSON.stringify(${expression});`, args: [] });
       return v === undefined || v === null ? v : JSON.parse(v);
     },
-    async key(k) {
-      const value = { ArrowLeft: "\uE012", ArrowRight: "\uE014" }[k];
-      await actions([{ type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "pause", duration: 60 },
-                                                          { type: "keyUp", value }] }]);
-    },
-    touch: {
-      tap: (x, y) => finger([{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }, { type: "pointerDown", button: 0 },
-                             { type: "pause", duration: 60 }, { type: "pointerUp", button: 0 }]),
-      swipe: (x0, y0, x1, y1) => finger([{ type: "pointerMove", x: Math.round(x0), y: Math.round(y0) },
-                                         { type: "pointerDown", button: 0 },
-                                         { type: "pointerMove", x: Math.round(x1), y: Math.round(y1), duration: 160 },
-                                         { type: "pointerUp", button: 0 }]),
-    },
+    async key(k) { await actions([keyPress(k)]); },
+    touch: touchGestures(finger),
     // The driver has no console log: what the page's own capture kept is all there is.
     consoleErrors: () => [],
     async close() {
