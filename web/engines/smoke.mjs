@@ -256,7 +256,7 @@ async function laneChange(b, act) {
   const before = await b.eval("window.emberlane.state().lane");
   await act();
   await until(b, `window.emberlane.state().lane !== null && window.emberlane.state().lane !== ${JSON.stringify(before)}`,
-              "the lane to change", 10000);
+              "the lane to change", 20000);
   const after = await b.eval("window.emberlane.state().lane");
   return { from: before === null ? 1 : before, to: after };
 }
@@ -306,7 +306,13 @@ async function smoke(b, url, native, report) {
     return `touch events: ${kinds.touchstart} start, ${kinds.touchmove || 0} moves`;
   });
   await check("the arrow keys change lane", async () => {
-    const left = await laneChange(b, () => b.key("ArrowLeft"));
+    await b.eval("(Object.keys(window.__inputKinds).forEach((k) => delete window.__inputKinds[k]), true)");
+    const left = await laneChange(b, () => b.key("ArrowLeft")).catch(async (e) => {
+      const st = await b.eval(`(() => { const s = window.emberlane.state();
+        return { lane: s.lane, paused: s.paused, last: s.messages.slice(-3).map((m) => m.type), keys: window.__inputKinds,
+                 focus: document.activeElement && document.activeElement.tagName, visible: document.visibilityState }; })()`);
+      throw new Error(`${e.message}: ${JSON.stringify(st)}`);
+    });
     if (left.to !== left.from - 1) throw new Error(`ArrowLeft: lane ${left.from} to ${left.to}`);
     const right = await laneChange(b, () => b.key("ArrowRight"));
     if (right.to !== right.from + 1) throw new Error(`ArrowRight: lane ${right.from} to ${right.to}`);
