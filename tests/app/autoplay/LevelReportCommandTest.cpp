@@ -66,10 +66,11 @@ TEST(LevelReportCommandTest, APlayableListPassesWithOneRowPerLevel) {
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_THAT(lines[0], MatchesRegex("level +name +autopilot +lowest fire +tightest window \\(s\\) +coins +length \\(s\\) "
-                                       "+without swipes +check"));
-    // Won, with fire left, a real window, some of the coins and a length; lost without swipes.
+                                       "+rage +without swipes +check"));
+    // Won, with fire left, a real window, some of the coins, a length and its rage (if
+    // any); lost without swipes.
     EXPECT_THAT(lines[1], MatchesRegex("1 +Test level +won +0\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +[1-9][0-9]* of [1-9][0-9]* "
-                                       "+[1-9][0-9]*\\.[0-9] +lost +ok")) << r.out;
+                                       "+[1-9][0-9]*\\.[0-9] +(none|[1-9][0-9]* \\([0-9.]+ s\\)) +lost +ok")) << r.out;
     fs::remove_all(dir);
 }
 
@@ -80,7 +81,7 @@ TEST(LevelReportCommandTest, ALevelTheAutopilotCannotWinFailsTheReportAndIsNamed
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "level 2 (" + (dir / "scenes/walled.json").string() + "): the autopilot cannot win it (lost)\n");
     EXPECT_THAT(r.out, HasSubstr("| 1 | Test level | won |"));
-    EXPECT_THAT(r.out, MatchesRegex("(.|\n)*\\| 2 \\| Gap everywhere \\| lost \\| [^|]+ \\| [^|]+ \\| [^|]+ \\| [^|]+ \\| lost \\| "
+    EXPECT_THAT(r.out, MatchesRegex("(.|\n)*\\| 2 \\| Gap everywhere \\| lost \\| [^|]+ \\| [^|]+ \\| [^|]+ \\| [^|]+ \\| [^|]+ \\| lost \\| "
                                     "FAILS \\|\n"));
     fs::remove_all(dir);
 }
