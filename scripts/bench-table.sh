@@ -241,7 +241,7 @@ done
 # fastest of five, interleaved) and in the game (bench_load: the load alone, the
 # previous copy's teardown included).
 echo
-echo "| items (level 8 grown) | load in sim, process start included (CPU) | load in the game (bench_load) |"
+echo "| level 8 with its obstacles, lanterns and coins | load in sim, process start included (CPU) | load in the game (bench_load) |"
 echo "|---|---|---|"
 for c in 1 10 100; do "$bin/bench/grow_level" assets/scenes/level8.json "$c" >"$out/grown$c.json"; done
 for _ in 1 2 3 4 5; do
@@ -251,13 +251,13 @@ for _ in 1 2 3 4 5; do
 done
 cpu() { awk '{ print $2 + $3 }' "$out/grown_$1" | pick; }
 for c in 1 10 100; do
-  items=100
-  [ "$c" = 10 ] && items=1,000
-  [ "$c" = 100 ] && items=10,000
+  items="as it is"
+  [ "$c" = 10 ] && items="10 times"
+  [ "$c" = 100 ] && items="100 times"
   awk -v n="$items" -v p="$(cpu $c)" -v g="$(ns bench_load "BM_LoadGrown/$c")" \
     'BEGIN { printf "| %s | %.1f ms | %.1f ms |\n", n, p * 1000, g / 1e6 }'
 done
 awk -v p10="$(cpu 10)" -v p100="$(cpu 100)" -v g10="$(ns bench_load BM_LoadGrown/10)" -v g100="$(ns bench_load BM_LoadGrown/100)" \
-  'BEGIN { printf "| 10,000 / 1,000 | %.1fx (target <= 10x) | %.1fx |\n", p100 / p10, g100 / g10 }'
+  'BEGIN { printf "| 100 times / 10 times | %.1fx (target <= 10x) | %.1fx |\n", p100 / p10, g100 / g10 }'
 
 echo "load average at the end of the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
