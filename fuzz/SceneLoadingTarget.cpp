@@ -60,10 +60,11 @@ World& TheWorld() {
 }
 
 void Load(ember::SceneLoader& loader, const std::string& text, const ember::BuildList& builds) {
+    loader.KeepFieldPlaces(true); // as check loads
     try {
         ember::LoadedScene loaded = loader.LoadText(text, "fuzz.json");
         // What check asks of every component of a scene that loads.
-        (void)CheckSceneNeeds("fuzz.json", loaded.objects, builds);
+        (void)CheckSceneNeeds("fuzz.json", loaded, builds);
     } catch (const ember::SceneError&) {
         // A refused file is the expected outcome for almost every input.
     }

@@ -2,7 +2,8 @@
 // run's length, sound where the cues fire and digital silence where nothing has sounded
 // for a while, the cues in the trace in the order the run meets them, the same samples
 // on every run, and a trace that does not change with sound switched off except for the
-// mix's checksum.
+// mix's checksum. The level's tune plays from the start, sinks under the finish and
+// stops with the finishing screen.
 #include "support/Process.hpp"
 #include "support/TextFile.hpp"
 
@@ -38,11 +39,15 @@ struct Level1 {
         replay.insert(replay.end(), {"--input", script});
     }
 
-    SimRun Sim(const std::string& name, const std::string& settings = "{}") const {
+    // `longer`: seconds played past the autopilot's run (which ends soon after the win).
+    SimRun Sim(const std::string& name, const std::string& settings = "{}", double longer = 0) const {
         const auto data = dir / name;
         std::filesystem::create_directories(data);
         std::ofstream(data / "settings.json") << settings;
         std::vector<std::string> args = replay;
+        if (longer > 0)
+            for (std::size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == "--seconds") args[i + 1] = std::to_string(std::stod(args[i + 1]) + longer);
         const auto trace = (dir / (name + ".jsonl")).string(), wav = (dir / (name + ".wav")).string();
         args.insert(args.end(), {"--data", data.string(), "--trace", trace, "--audio", wav});
         const auto r = ember::test::RunProcess(kBin, args);
@@ -110,6 +115,36 @@ TEST(AudioSimTest, TheWinningRunOfLevel1SoundsWhereItsCuesFire) {
             ++silentWindows;
         }
     EXPECT_GT(silentWindows, 3);
+}
+
+// The time of the first record of `kind` whose `field` is `value`.
+double FirstTime(const SimRun& run, const char* kind, const char* field, const char* value) {
+    for (const auto& r : run.records)
+        if (r["kind"] == kind && r.contains(field) && r[field] == value) return r["time"].get<double>();
+    ADD_FAILURE() << "no " << kind << " record with " << field << " " << value;
+    return 0;
+}
+
+TEST(AudioSimTest, TheTuneSinksUnderTheFinishAndStopsWithTheFinishingScreen) {
+    const Level1 level;
+    const SimRun music = level.Sim("music", R"({"Sound": 0})", 6.0); // the tune alone
+    const double finish = FirstTime(music, "message", "type", "FINISH_GAME_START");
+    const double screen = FirstTime(music, "message", "type", "FINISH_SCREEN_SHOW");
+    const double end = music.records.back()["time"].get<double>();
+    ASSERT_LT(finish + 5, screen);
+    ASSERT_LT(screen + 1, end);
+
+    // Heard from its first step on, through the whole run (no two seconds without it).
+    EXPECT_GT(Rms(music.wav, 0.02, 0.1), 0.002) << "the first step, on the first frames";
+    for (double t = 0; t + 2 < finish; t += 2) EXPECT_GT(Rms(music.wav, t, t + 2), 0.004) << "at " << t;
+    // About 10 dB lower under the finish than before it (whole loops of the tune would
+    // compare better, but four seconds already hold a dozen steps).
+    const double before = Rms(music.wav, finish - 4, finish), under = Rms(music.wav, finish + 0.2, finish + 4.2);
+    EXPECT_LT(under, 0.5 * before);
+    EXPECT_GT(under, 0.1 * before) << "ducked, not stopped";
+    // Silent from the finishing screen's frame on (a step of the frame after it would
+    // sound after 20 ms).
+    EXPECT_EQ(Rms(music.wav, screen + 0.02, end), 0.0);
 }
 
 TEST(AudioSimTest, TheMixIsTheSameOnEveryRunAndSilenceChangesOnlyItsChecksum) {

@@ -53,6 +53,7 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
     std::vector<std::pair<std::string, std::vector<std::string>>> prefabProblems; // in the order found
     for (const std::string& file : targets) {
         ember::SceneLoader loader(session->Engine().ActiveScene(), assets);
+        loader.KeepFieldPlaces(true);
         try {
             ember::LoadedScene loaded = loader.LoadFile(file);
             for (const auto& object : loaded.objects)
@@ -65,7 +66,7 @@ std::vector<std::string> CheckScenes(const std::string& assets, const std::vecto
                             if (auto problem = ember::MaterialLibrary::Global().Check(m))
                                 problems.push_back(file + ": object \"" + object->Path() + "\", MeshRenderer: " + *problem);
                 }
-            for (std::string& p : CheckSceneNeeds(file, loaded.objects, session->Engine().GetBuildList()))
+            for (std::string& p : CheckSceneNeeds(file, loaded, session->Engine().GetBuildList()))
                 problems.push_back(std::move(p));
         } catch (const ember::SceneError& e) {
             for (const std::string& p : e.Problems()) {

@@ -35,7 +35,7 @@ void AudioSystem::Cue(std::string_view cue, SoundId sound, const CueParams& p) {
     mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
 }
 
-void AudioSystem::Note(SoundId sound, float hz, float gain) {
+void AudioSystem::Note(SoundId sound, float hz, float gain, double at) {
     if (!musicOn_ || sound == kNoSound || sound >= static_cast<SoundId>(bank_.Size())) return;
     const Sound& s = bank_.Get(sound);
     PlayParams play;
@@ -43,6 +43,10 @@ void AudioSystem::Note(SoundId sound, float hz, float gain) {
     play.pitch = hz / s.rootHz;
     play.priority = 0; // music gives way to any cue
     play.bus = Bus::Music;
+    const long long start = std::llround(at * kSampleRate);
+    play.delay = start > static_cast<long long>(framesRendered_)
+                     ? static_cast<uint32_t>(std::min<long long>(start - static_cast<long long>(framesRendered_), kSampleRate))
+                     : 0u;
     mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
 }
 

@@ -34,8 +34,9 @@ public:
     // A cue of the game: told to the observer (the trace) whether or not it is heard,
     // played when sound is on and the sound exists.
     void Cue(std::string_view cue, SoundId sound, const CueParams& params = {});
-    // One note of the music: the sound transposed to `hz`.
-    void Note(SoundId sound, float hz, float gain);
+    // One note of the music: the sound transposed to `hz`, starting at game time `at`
+    // (at or after the frames already mixed; earlier starts at once).
+    void Note(SoundId sound, float hz, float gain, double at);
     void StopMusic() { mixer_.StopBus(Bus::Music); }
 
     void SetSoundOn(bool on) { soundOn_ = on; }

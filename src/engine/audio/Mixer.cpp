@@ -41,6 +41,7 @@ int Mixer::Play(const float* samples, uint32_t length, const PlayParams& p) {
     v.priority = p.priority;
     v.serial = ++serial_;
     v.bus = p.bus;
+    v.delay = p.delay;
     v.live = true;
     return chosen;
 }
@@ -62,7 +63,13 @@ int Mixer::ActiveVoices() const {
 
 void Mixer::MixVoice(Voice& v, float* left, float* right, std::size_t frames) {
     const uint64_t end = static_cast<uint64_t>(v.length) << 32;
-    for (std::size_t i = 0; i < frames; ++i) {
+    std::size_t i = 0;
+    if (v.delay > 0) {
+        const auto wait = static_cast<uint32_t>(std::min<std::size_t>(v.delay, frames));
+        v.delay -= wait;
+        i = wait;
+    }
+    for (; i < frames; ++i) {
         if (v.position >= end) {
             v.live = false;
             return;

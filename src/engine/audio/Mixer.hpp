@@ -22,6 +22,7 @@ struct PlayParams {
     float pan = 0;       // -1 left .. 1 right
     int32_t priority = 1;
     Bus bus = Bus::Cue;
+    uint32_t delay = 0;  // frames of silence before it starts (a note on its beat)
 };
 
 class Mixer {
@@ -55,6 +56,7 @@ private:
         float left = 0, right = 0;
         int32_t priority = 0;
         uint64_t serial = 0;     // order of starting
+        uint32_t delay = 0;      // frames still to wait
         Bus bus = Bus::Cue;
         bool live = false;
     };

@@ -3,6 +3,7 @@
 #include "engine/platform/GuardedFile.hpp"
 #include "engine/scene/JsonDocument.hpp"
 #include "engine/scene/JsonText.hpp"
+#include "engine/scene/NearestName.hpp"
 #include "engine/scene/SceneError.hpp"
 
 #include <cmath>
@@ -198,7 +199,9 @@ SoundId SoundBank::Find(std::string_view name) const {
 
 std::optional<std::string> SoundBank::Check(std::string_view name) const {
     if (Find(name) != kNoSound) return std::nullopt;
-    return "unknown sound \"" + std::string(name) + "\"";
+    std::vector<std::string> known;
+    for (const Sound& s : sounds_) known.push_back(s.name);
+    return "unknown sound \"" + std::string(name) + "\"" + DidYouMean(name, known);
 }
 
 } // namespace ember::audio

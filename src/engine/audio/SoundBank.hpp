@@ -46,7 +46,7 @@ public:
     SoundId Find(std::string_view name) const;
     const Sound& Get(SoundId id) const { return sounds_[static_cast<std::size_t>(id)]; }
     std::size_t Size() const { return sounds_.size(); }
-    // Null when the name is known, else the problem: unknown sound "fed".
+    // Null when the name is known, else the problem: unknown sound "fed"; did you mean "feed"?
     std::optional<std::string> Check(std::string_view name) const;
 
 private:

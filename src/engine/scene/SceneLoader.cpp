@@ -255,6 +255,7 @@ struct SceneLoader::Impl {
     // Every problem found so far. Loading goes on past each one (skipping what it spoils)
     // so a designer sees them all at once; anything here rejects the whole file.
     std::vector<std::string> problems{};
+    std::map<std::pair<const Component*, std::string>, std::string> fieldWrittenAt{};
 
     template <class F>
     void Attempt(F&& step) {
@@ -340,6 +341,8 @@ struct SceneLoader::Impl {
     void ReadComponentFields(Component& c, const json& fields, const std::string& where, GameObject* context) {
         JsonFieldReader reader(fields, where, Label(c.Object(), c.TypeName()), context, refs, file, problems);
         c.VisitFields(reader);
+        if (loader.keepFieldPlaces_)
+            for (const std::string& key : reader.used) fieldWrittenAt[{&c, key}] = file + ": " + where + "/" + JsonPointerToken(key);
         for (auto it = fields.begin(); it != fields.end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
             if (!reader.used.contains(it.key()))
@@ -835,6 +838,7 @@ LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) 
     impl.Attempt([&] { impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file); });
     impl.ThrowIfAnyProblem();
     out.objects = impl.TakeOrdered();
+    out.fieldWrittenAt = std::move(impl.fieldWrittenAt);
     return out;
 }
 

@@ -1,7 +1,7 @@
 // The mixer: pitch changes the playback rate, pan splits the power evenly, a full set
 // of voices gives up its lowest-priority, oldest voice and never one above the new
 // play, the limiter keeps every sample below full scale, the music bus follows its
-// gain, and playing allocates nothing.
+// gain, a delayed play starts on its own sample, and playing allocates nothing.
 #include "engine/audio/Mixer.hpp"
 #include "support/AllocationCounter.hpp"
 
@@ -97,6 +97,31 @@ TEST(MixerTest, MusicFollowsItsGainAndStopsWithItsBus) {
     EXPECT_NEAR(out.back() / 32767.0, 0.2 * std::sqrt(0.5), 1e-3) << "the cue alone remains";
     m.StopBus(Bus::Music);
     EXPECT_EQ(m.ActiveVoices(), 1);
+}
+
+// A note placed inside the next block starts on that sample, whatever the blocks it is
+// mixed in: 300 frames of delay over blocks of 100 and 256 frames alike.
+TEST(MixerTest, ADelayedPlayStartsOnItsSample) {
+    const std::vector<float> dc(1000, 0.5f);
+    for (const std::size_t block : {std::size_t{100}, std::size_t{256}, std::size_t{1000}}) {
+        Mixer m;
+        PlayParams p;
+        p.delay = 300;
+        m.Play(dc.data(), 1000, p);
+        std::vector<int16_t> out;
+        for (std::size_t done = 0; done < 1600; done += block) {
+            const auto part = Render(m, block);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        std::size_t first = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i] != 0) {
+                first = i / 2;
+                break;
+            }
+        EXPECT_EQ(first, 300u) << "blocks of " << block;
+        EXPECT_EQ(LastSound(out), 1300u) << "blocks of " << block << ": the whole sound, after its delay";
+    }
 }
 
 TEST(MixerTest, PlayingAndMixingAllocateNothing) {
