@@ -64,19 +64,43 @@ void AudioSystem::RenderUntil(double seconds) {
     while (framesRendered_ < target) {
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(target - framesRendered_, block_.size() / 2));
         mixer_.Render(block_.data(), n);
-        for (std::size_t i = 0; i < 2 * n; ++i) {
-            const auto u = static_cast<uint16_t>(block_[i]);
-            hash_ = (hash_ ^ (u & 0xffu)) * 1099511628211ull;
-            hash_ = (hash_ ^ (u >> 8)) * 1099511628211ull;
-        }
+        HashSamples(block_.data(), 2 * n);
         if (output_) output_(block_.data(), n);
         framesRendered_ += n;
     }
 }
 
+void AudioSystem::HashSamples(const int16_t* samples, std::size_t count) {
+    constexpr uint64_t kPrime = 1099511628211ull;
+    std::size_t i = 0;
+    // Four samples make a word, however the frames were cut into blocks.
+    for (; i < count && pendingCount_ != 0; ++i) Pend(samples[i]);
+    for (; i + 4 <= count; i += 4) {
+        uint64_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(static_cast<uint16_t>(samples[i + k])) << (16 * k);
+        hash_ = (hash_ ^ word) * kPrime;
+    }
+    for (; i < count; ++i) Pend(samples[i]);
+}
+
+void AudioSystem::Pend(int16_t sample) {
+    pendingWord_ |= static_cast<uint64_t>(static_cast<uint16_t>(sample)) << (16 * pendingCount_);
+    if (++pendingCount_ == 4) {
+        hash_ = (hash_ ^ pendingWord_) * 1099511628211ull;
+        pendingWord_ = 0;
+        pendingCount_ = 0;
+    }
+}
+
+uint64_t AudioSystem::Hash() const {
+    // A last word of fewer than four samples counts with its length.
+    if (pendingCount_ == 0) return hash_;
+    return ((hash_ ^ pendingWord_) * 1099511628211ull) ^ pendingCount_;
+}
+
 std::string AudioSystem::HashHex() const {
     char buf[20];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, hash_);
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, Hash());
     return buf;
 }
 

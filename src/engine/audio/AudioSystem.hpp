@@ -55,11 +55,16 @@ public:
     void RenderUntil(double seconds);
 
     uint64_t FramesRendered() const { return framesRendered_; }
-    // FNV-1a over every 16-bit sample written, little-endian: the mix's checksum.
-    uint64_t Hash() const { return hash_; }
+    // The mix's checksum: FNV-1a over every 64-bit word of four 16-bit samples written
+    // (interleaved, the first in the low bits), in order; a short last word is folded in
+    // with its length. One multiply per four samples, so it costs next to nothing.
+    uint64_t Hash() const;
     std::string HashHex() const;
 
 private:
+    void HashSamples(const int16_t* samples, std::size_t count);
+    void Pend(int16_t sample);
+
     SoundBank bank_;
     Mixer mixer_;
     Random variation_;
@@ -68,6 +73,8 @@ private:
     bool soundOn_ = true, musicOn_ = true;
     uint64_t framesRendered_ = 0;
     uint64_t hash_ = 14695981039346656037ull;
+    uint64_t pendingWord_ = 0;
+    uint32_t pendingCount_ = 0;
     std::array<int16_t, 2 * 512> block_{};
 };
 

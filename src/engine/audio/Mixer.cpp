@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace ember::audio {
+
+namespace {
+// To 16 bits, rounded half away from nought, full scale clipped. Branch-free, so the
+// block's loop runs on vectors.
+int32_t Quantize(float x) {
+    const float scaled = std::min(std::max(x * 32767.0f, -32767.0f), 32767.0f);
+    return static_cast<int32_t>(scaled + std::copysign(0.5f, scaled));
+}
+} // namespace
 
 int Mixer::Play(const float* samples, uint32_t length, const PlayParams& p) {
     if (!samples || length == 0 || !(p.pitch > 0) || !(p.gain > 0)) return -1;
@@ -62,13 +72,35 @@ int Mixer::ActiveVoices() const {
 }
 
 void Mixer::MixVoice(Voice& v, float* left, float* right, std::size_t frames) {
-    const uint64_t end = static_cast<uint64_t>(v.length) << 32;
     std::size_t i = 0;
     if (v.delay > 0) {
         const auto wait = static_cast<uint32_t>(std::min<std::size_t>(v.delay, frames));
         v.delay -= wait;
         i = wait;
     }
+    const uint64_t end = static_cast<uint64_t>(v.length) << 32;
+    // While the next sample exists too, with no test in the loop: the frames until the
+    // position reaches the last sample, counted once.
+    const uint64_t lastWhole = static_cast<uint64_t>(v.length - 1) << 32;
+    if (v.position < lastWhole) {
+        const uint64_t steps = (lastWhole - v.position + v.step - 1) / v.step;
+        const std::size_t n = i + static_cast<std::size_t>(std::min<uint64_t>(steps, frames - i));
+        const float* samples = v.samples;
+        const float gl = v.left, gr = v.right;
+        uint64_t pos = v.position;
+        const uint64_t step = v.step;
+        for (; i < n; ++i) {
+            const auto index = static_cast<uint32_t>(pos >> 32);
+            const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
+            const float a = samples[index];
+            const float s = a + (samples[index + 1] - a) * frac;
+            left[i] += s * gl;
+            right[i] += s * gr;
+            pos += step;
+        }
+        v.position = pos;
+    }
+    // The last sample fades to nothing over its step, as if a silent one followed.
     for (; i < frames; ++i) {
         if (v.position >= end) {
             v.live = false;
@@ -93,30 +125,56 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
         const std::size_t n = std::min(frames, kBlock);
         std::fill_n(cueL_.begin(), n, 0.0f);
         std::fill_n(cueR_.begin(), n, 0.0f);
-        std::fill_n(musL_.begin(), n, 0.0f);
-        std::fill_n(musR_.begin(), n, 0.0f);
+        bool music = false;
+        for (const Voice& v : voices_) music = music || (v.live && v.bus == Bus::Music);
+        if (music) {
+            std::fill_n(musL_.begin(), n, 0.0f);
+            std::fill_n(musR_.begin(), n, 0.0f);
+        }
         for (Voice& v : voices_) {
             if (!v.live) continue;
             if (v.bus == Bus::Music) MixVoice(v, musL_.data(), musR_.data(), n);
             else MixVoice(v, cueL_.data(), cueR_.data(), n);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            musicGain_ += (musicTarget_ - musicGain_) * kMusicFollow;
-            float l = cueL_[i] + musL_[i] * musicGain_;
-            float r = cueR_[i] + musR_[i] * musicGain_;
-            // Instant attack, slow release: no sample ever leaves above the ceiling.
-            const float peak = std::max(std::fabs(l), std::fabs(r));
-            limiterGain_ += (1.0f - limiterGain_) * kRelease;
-            if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
-            l *= limiterGain_;
-            r *= limiterGain_;
-            for (float x : {l, r}) {
-                const float scaled = std::clamp(x * 32767.0f, -32767.0f, 32767.0f);
-                const auto q = static_cast<int16_t>(scaled >= 0 ? scaled + 0.5f : scaled - 0.5f);
-                peak_ = std::max<int32_t>(peak_, q < 0 ? -static_cast<int32_t>(q) : q);
-                *out++ = q;
+        // The music's gain, where it still moves, and the music summed onto the cues.
+        // A gain that has arrived (its next step rounds to nothing) stays put for the
+        // block, exactly as stepping it sample by sample would leave it.
+        if ((musicTarget_ - musicGain_) * kMusicFollow != 0.0f) {
+            for (std::size_t i = 0; i < n; ++i) {
+                musicGain_ += (musicTarget_ - musicGain_) * kMusicFollow;
+                if (music) {
+                    cueL_[i] += musL_[i] * musicGain_;
+                    cueR_[i] += musR_[i] * musicGain_;
+                }
+            }
+        } else if (music) {
+            const float gain = musicGain_;
+            for (std::size_t i = 0; i < n; ++i) {
+                cueL_[i] += musL_[i] * gain;
+                cueR_[i] += musR_[i] * gain;
             }
         }
+        int over = 0;
+        for (std::size_t i = 0; i < n; ++i) over |= static_cast<int>(std::fabs(cueL_[i]) > kCeiling) | static_cast<int>(std::fabs(cueR_[i]) > kCeiling);
+        // Instant attack, slow release: no sample ever leaves above the ceiling. A
+        // limiter at rest under a block that stays below the ceiling has nothing to do.
+        if (limiterGain_ != 1.0f || over != 0)
+            for (std::size_t i = 0; i < n; ++i) {
+                const float peak = std::max(std::fabs(cueL_[i]), std::fabs(cueR_[i]));
+                limiterGain_ += (1.0f - limiterGain_) * kRelease;
+                if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
+                cueL_[i] *= limiterGain_;
+                cueR_[i] *= limiterGain_;
+            }
+        int32_t peak = peak_;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t l = Quantize(cueL_[i]), r = Quantize(cueR_[i]);
+            peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
+            out[2 * i] = static_cast<int16_t>(l);
+            out[2 * i + 1] = static_cast<int16_t>(r);
+        }
+        peak_ = peak;
+        out += 2 * n;
         frames -= n;
     }
 }
