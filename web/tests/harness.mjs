@@ -117,6 +117,35 @@ export async function swipe(cdp, x0, y0, x1, y1, { steps = 8, ms = 160 } = {}) {
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
 }
 
+// Taps the button wired to `operation` (and, if given, whose path holds `part`) where a
+// player would: once it is on screen and has come to rest. Panels slide in (the run's
+// HUD takes 0.4 s after the start), and a touch aimed at where a moving button was read
+// reaches the game a few frames later, more on a busy machine, where the button no longer
+// is. A whole-screen control (the pause screen) is tapped in the middle of its part on
+// screen.
+export async function tapButton(g, operation, part = "", { timeout = 30000 } = {}) {
+  const pick = ([op, p]) => {
+    const b = window.emberlane.buttons().find((x) => x.operation === op && x.path.includes(p) &&
+                                                     x.x1 > 0 && x.x0 < 1 && x.y1 > 0 && x.y0 < 1);
+    return b && { x0: Math.max(0, b.x0), x1: Math.min(1, b.x1), y0: Math.max(0, b.y0), y1: Math.min(1, b.y1),
+                  whole: b.x0 >= 0 && b.x1 <= 1 && b.y0 >= 0 && b.y1 <= 1, big: b.x1 - b.x0 >= 1 || b.y1 - b.y0 >= 1 };
+  };
+  // At rest: the same rectangle over three game steps, wholly on screen unless it is
+  // as wide or as tall as the screen. The predicate runs in the page: it cannot reach `pick` by closure.
+  const what = `the ${operation} button${part ? ` (${part})` : ""} at rest on screen`;
+  let last = null;
+  for (;;) {
+    await waitFor(g.page, `(() => { const b = (${pick.toString()})(${JSON.stringify([operation, part])}); ` +
+                  "return b && (b.whole || b.big); })()", undefined, { what, timeout });
+    const b = await g.page.evaluate(pick, [operation, part]);
+    if (last && JSON.stringify(b) === JSON.stringify(last)) break;
+    last = b;
+    await waitSteps(g.page, 3, { timeout });
+  }
+  const box = await canvasBox(g.page);
+  await tap(g.cdp, ...toPage(box, (last.x0 + last.x1) / 2, (last.y0 + last.y1) / 2));
+}
+
 // The canvas's CSS box, for turning viewport units (y up) into touch points.
 export async function canvasBox(page) {
   return page.evaluate(() => {

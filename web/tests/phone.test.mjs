@@ -2,7 +2,7 @@
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng, pictureStats } from "./png.mjs";
-import { Skip, assert, canvasBox, openGame, repo, swipe, tap, toPage, waitFor, waitSteps } from "./harness.mjs";
+import { Skip, assert, canvasBox, openGame, repo, swipe, tap, tapButton, toPage, waitFor, waitSteps } from "./harness.mjs";
 
 const fixture = "scene=/fixtures/scenes/showcase.json&assets=/fixtures";
 const hasGame = existsSync(join(repo, "assets", "build.json"));
@@ -33,24 +33,6 @@ async function openShortLevel(h) {
   const g = await openGame(h, "scene=/fixtures/scenes/short_level.json");
   await waitFor(g.page, () => window.emberlane.buttons().length > 0, null, { what: "a start control", timeout: 30000 });
   return g;
-}
-
-// Taps the button wired to `operation` once it is on the screen and has stopped moving.
-async function tapButton(g, operation) {
-  const find = (op) => window.emberlane.buttons().find((x) => x.operation === op) || null;
-  let last = null;
-  for (;;) {
-    await waitFor(g.page, (op) => {
-      const b = window.emberlane.buttons().find((x) => x.operation === op);
-      return b && b.y0 >= 0 && b.y1 <= 1 && b.x0 >= 0 && b.x1 <= 1;
-    }, operation, { what: `the ${operation} button on screen`, timeout: 30000 });
-    const b = await g.page.evaluate(find, operation);
-    if (last && JSON.stringify(b) === JSON.stringify(last)) break;
-    last = b;
-    await waitSteps(g.page, 3);
-  }
-  const box = await canvasBox(g.page);
-  await tap(g.cdp, ...toPage(box, (last.x0 + last.x1) / 2, (last.y0 + last.y1) / 2));
 }
 
 async function storedSettings(page) {

@@ -2,24 +2,7 @@
 // reload, and the pause button stops the game's time until the pause screen is tapped.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { Skip, assert, canvasBox, openGame, repo, tap, toPage, waitFor } from "./harness.mjs";
-
-// Taps the button wired to this operation (and, if given, whose path holds `part`)
-// once it is on screen.
-async function tapButton(g, operation, part = "") {
-  // On screen: a whole-screen control (the pause screen) is tapped where it meets it.
-  const pick = ([op, p]) => {
-    const b = window.emberlane.buttons().find((x) => x.operation === op && x.path.includes(p) &&
-                                                     x.x1 > 0 && x.x0 < 1 && x.y1 > 0 && x.y0 < 1);
-    return b && { x0: Math.max(0, b.x0), x1: Math.min(1, b.x1), y0: Math.max(0, b.y0), y1: Math.min(1, b.y1) };
-  };
-  // The predicate runs in the page: it cannot reach `pick` by closure.
-  await waitFor(g.page, `(${pick.toString()})(${JSON.stringify([operation, part])})`, undefined,
-                { what: `the ${operation} button`, timeout: 30000 });
-  const b = await g.page.evaluate(pick, [operation, part]);
-  const box = await canvasBox(g.page);
-  await tap(g.cdp, ...toPage(box, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2));
-}
+import { Skip, assert, openGame, repo, tapButton, waitFor } from "./harness.mjs";
 
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(`emberlane:${k}`), key);
 
@@ -43,11 +26,7 @@ export default [
 
   ["the pause button stops the game's time until the pause screen is tapped", async (h) => {
     if (!existsSync(join(repo, "assets", "build.json"))) throw new Skip("the game has no build list yet");
-    // Known fault, open: a trusted tap at the pause button's centre in the page does not
-    // pause the run (the native runner's pause tests pass). The cause is not found yet; the
-    // first suspect is the fire bar's new colour-mark image lying over the button. Skipped,
-    // not deleted, until the tap reaches the button again.
-    throw new Skip("a tap on the page's pause button does not pause the run (known fault, cause not found yet)");
+    const g = await openGame(h);
     // Level 1, whatever earlier tests stored in this profile: it lasts long without a swipe,
     // while a later level can burn the idle flame out before a busy machine taps Pause.
     await g.page.evaluate(() => localStorage.clear());
