@@ -50,6 +50,7 @@ file(GLOB_RECURSE EMBERLANE_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ass
 file(GLOB_RECURSE EMBERLANE_WEB_FIXTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/test-fixtures/*.json)
 file(GLOB EMBERLANE_SHELL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell/*)
 set(EMBERLANE_PACK_SITE ${CMAKE_SOURCE_DIR}/web/pack-site.mjs)
+set(EMBERLANE_SITE_ICONS ${CMAKE_SOURCE_DIR}/web/icons.mjs)
 find_program(EMBERLANE_NODE NAMES node nodejs REQUIRED)
 
 # The game's JSON files, minified, are what the data file carries.
@@ -65,7 +66,8 @@ add_custom_target(emberlane_web_assets DEPENDS ${CMAKE_BINARY_DIR}/min-assets.st
 add_dependencies(emberlane_web emberlane_web_assets)
 # The shell and the packing script too: their copies and the single-file page are made
 # after the link.
-set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${EMBERLANE_SHELL_FILES} ${EMBERLANE_PACK_SITE})
+set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${EMBERLANE_SHELL_FILES} ${EMBERLANE_PACK_SITE}
+                                                                ${EMBERLANE_SITE_ICONS})
 set_property(TARGET emberlane_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/min-assets.stamp
                                                                 ${EMBERLANE_BAKED_FONT})
 
@@ -97,12 +99,13 @@ target_link_options(emberlane_web PRIVATE
   "SHELL:--preload-file ${EMBERLANE_BAKED_FONT}@/assets/fonts/hud.font")
 
 # Our HTML shell and its script beside the generated files; then binaryen's optimiser
-# once more over the module, the single-file page (emberlane.html) and a gzip and a
-# brotli copy of every file, which web/serve.sh sends to browsers that accept them.
+# once more over the module, the home-screen icons, the single-file page (emberlane.html),
+# the service worker's build and file list, and a gzip and a brotli copy of every file,
+# which web/serve.sh sends to browsers that accept them.
 find_program(EMBERLANE_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET emberlane_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${EMBERLANE_SHELL_FILES} ${EMBERLANE_SITE}
   COMMAND ${EMBERLANE_WASM_OPT} -Oz --strip-debug --strip-producers ${EMBERLANE_SITE}/emberlane.wasm
           -o ${EMBERLANE_SITE}/emberlane.wasm
-  COMMAND ${EMBERLANE_NODE} ${EMBERLANE_PACK_SITE} site ${EMBERLANE_SITE}
+  COMMAND ${EMBERLANE_NODE} ${EMBERLANE_PACK_SITE} site ${EMBERLANE_SITE} ${EMBERLANE_BUILD_ID_HEADER}
   COMMENT "Copying the HTML shell, the single-file page and compressed copies into ${EMBERLANE_SITE}")

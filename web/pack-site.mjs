@@ -1,12 +1,17 @@
 // Build steps of the web page that need more than the compiler:
 //   node pack-site.mjs assets SRC DST        copies the game's JSON files, minified, for
 //                                            the data file (whitespace is a third of them)
-//   node pack-site.mjs site DIR              in the built site: emberlane.html, the whole
-//                                            game in one file, then a .gz and a .br beside
-//                                            every file the server sends compressed
+//   node pack-site.mjs site DIR [BUILD_ID_HEADER]
+//                                            in the built site: the home-screen icons,
+//                                            emberlane.html, the whole game in one file,
+//                                            the service worker's build and file list, then
+//                                            a .gz and a .br beside every file the server
+//                                            sends compressed
+import { createHash } from "node:crypto";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
-import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { dirname, extname, join, relative } from "node:path";
+import { icons, iconPng } from "./icons.mjs";
 
 function* walk(dir) {
   for (const name of readdirSync(dir).sort()) {
@@ -78,15 +83,46 @@ function singleFile(dir) {
     html = html.replace(pattern, () => by);
   };
   replaceOnce(/<link rel="icon" href="favicon.ico">/, `<link rel="icon" href="data:image/x-icon;base64,${icon}">`);
+  // One file stays one file: nothing to install, no worker, no other file to name.
+  replaceOnce(/<link rel="manifest" [^>]*>\n/, "");
+  replaceOnce(/<link rel="apple-touch-icon" [^>]*>\n/, "");
   replaceOnce(/<script src="shell.js"><\/script>/,
               `<script>window.emberlaneSingleFile = true;</script>\n<script>${inline(shell)}</script>\n` +
               `<script>${loader}</script>`);
   writeFileSync(join(dir, "emberlane.html"), html);
 }
 
+function writeIcons(dir) {
+  for (const icon of icons) writeFileSync(join(dir, icon.file), iconPng(icon.size, icon));
+}
+
+// The service worker learns which files make the game and which build they are: the
+// build id the replays carry and a hash of the files, so a rebuild with other files is
+// another cache even where the build id is the same (uncommitted changes).
+function offlineWorker(dir, buildIdHeader) {
+  const files = ["./", "shell.js", "emberlane.js", "emberlane.wasm", "emberlane.data", "favicon.ico",
+                 "manifest.webmanifest", ...icons.map((i) => i.file)];
+  const hash = createHash("sha256");
+  for (const f of files) hash.update(f).update("\0").update(readFileSync(join(dir, f === "./" ? "index.html" : f)));
+  let id = "unknown";
+  if (buildIdHeader && existsSync(buildIdHeader)) {
+    const m = readFileSync(buildIdHeader, "utf8").match(/EMBERLANE_BUILD_ID "([^"]*)"/);
+    if (m) id = m[1];
+  }
+  const build = `${id}-${hash.digest("hex").slice(0, 12)}`;
+  const path = join(dir, "sw.js");
+  let text = readFileSync(path, "utf8");
+  for (const [pattern, value] of [[/^const BUILD = .*;$/m, `const BUILD = ${JSON.stringify(build)};`],
+                                  [/^const FILES = .*;$/m, `const FILES = ${JSON.stringify(files)};`]]) {
+    if (!pattern.test(text)) throw new Error(`sw.js has no ${pattern}`);
+    text = text.replace(pattern, () => value);
+  }
+  writeFileSync(path, text);
+}
+
 function precompress(dir) {
   for (const path of walk(dir)) {
-    if (![".html", ".js", ".wasm", ".data", ".ico", ".json"].includes(extname(path))) continue;
+    if (![".html", ".js", ".wasm", ".data", ".ico", ".json", ".webmanifest"].includes(extname(path))) continue;
     const body = readFileSync(path);
     writeFileSync(path + ".gz", gzipSync(body, { level: 9 }));
     writeFileSync(path + ".br", brotliCompressSync(body, {
@@ -97,9 +133,11 @@ function precompress(dir) {
 const [what, a, b] = process.argv.slice(2);
 if (what === "assets" && a && b) minifyAssets(a, b);
 else if (what === "site" && a) {
+  writeIcons(a);
   singleFile(a);
+  offlineWorker(a, b);
   precompress(a);
 } else {
-  console.error("usage: pack-site.mjs assets SRC DST | site DIR");
+  console.error("usage: pack-site.mjs assets SRC DST | site DIR [BUILD_ID_HEADER]");
   process.exit(2);
 }

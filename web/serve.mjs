@@ -15,7 +15,7 @@ export const defaultRoot = resolve(here, "..", "build", "web", "site");
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm", ".data": "application/octet-stream", ".json": "application/json",
-  ".png": "image/png", ".css": "text/css; charset=utf-8", ".ico": "image/x-icon",
+  ".png": "image/png", ".webmanifest": "application/manifest+json", ".css": "text/css; charset=utf-8", ".ico": "image/x-icon",
 };
 
 function fileInfo(path) {

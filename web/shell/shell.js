@@ -1,6 +1,7 @@
 // The page around the game: sizes the canvas for the device pixel ratio, forwards
 // touches (and the mouse) as the primary pointer, reports safe-area insets, pauses the
-// game while the page is hidden, and exposes a small probe for tests:
+// game while the page is hidden, registers the service worker that keeps the game for
+// offline play, and exposes a small probe for tests:
 //   window.emberlane.state()  -> { ready, paused, lane, fire, frame, time, scene, messages, errors }
 //   window.emberlane.trace()  -> every trace line kept (all of them in a replay)
 //   window.emberlane.stats()  -> the renderer's last frame: draw calls, timings
@@ -32,7 +33,7 @@
   const notice = document.getElementById("notice");
   const state = { ready: false, paused: false, seed: null, lane: null, fire: null, frame: 0, time: 0, scene: null,
                   sceneFrame: 0, messages: [], errors: [], vibrations: [], replayDone: false, watching,
-                  finishing: false, sharedLink: null, note: null };
+                  finishing: false, sharedLink: null, note: null, runStarted: false };
   const lines = [];
   let finishShown = false; // the level's finishing screen has been shown since it loaded
 
@@ -48,6 +49,7 @@
     else if (r.kind === "scene") { state.scene = r.name; state.sceneFrame = r.frame; finishShown = false; }
     else if (r.kind === "message") {
       if (r.type === "FINISH_SCREEN_SHOW") finishShown = true;
+      if (r.type === "START_GAME") state.runStarted = true;
       state.messages.push({ frame: r.frame, class: r.class, type: r.type, sender: r.sender, data: r.data });
       if (state.messages.length > 20) state.messages.shift();
     }
@@ -350,6 +352,48 @@
       script.async = false;
       document.body.appendChild(script);
     }
+  }
+
+  // Installed to a home screen, the page plays offline: a service worker keeps this
+  // build's files (sw.js). Each visit online asks the server which build is current; a
+  // new one is registered by its build's name, so the browser fetches all of its files at
+  // once rather than at its own next update check. Once it holds them, it takes over
+  // while no run has started, and the page reloads into the new build; during a run it
+  // waits for the next visit, which lets it take over before the player's first tap.
+  // The single-file page has nothing to install.
+  if (!window.emberlaneSingleFile && "serviceWorker" in navigator && window.isSecureContext) {
+    const updating = navigator.serviceWorker.controller !== null; // else this is the first install
+    let reloading = false;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (!updating || reloading) return;
+      reloading = true;
+      window.location.reload();
+    });
+    const takeOver = (worker) => {
+      if (worker && updating && !state.runStarted) worker.postMessage("take-over");
+    };
+    const newBuild = () => fetch("sw.js", { cache: "no-store" })
+      .then((r) => (r.ok ? r.text() : ""))
+      .then((text) => {
+        const build = (text.match(/^const BUILD = "([^"]+)";$/m) || [])[1];
+        if (!build) return;
+        return caches.keys().then((kept) => {
+          if (!kept.includes(`emberlane-${build}`)) return navigator.serviceWorker.register(`sw.js?build=${encodeURIComponent(build)}`);
+        });
+      });
+    (updating ? navigator.serviceWorker.getRegistration() : navigator.serviceWorker.register("sw.js")).then((reg) => {
+      if (!reg) return; // a registration stubbed out (the browser tests that do not test it)
+      takeOver(reg.waiting);
+      reg.addEventListener("updatefound", () => {
+        const worker = reg.installing;
+        if (worker) worker.addEventListener("statechange", () => { if (worker.state === "installed") takeOver(worker); });
+      });
+      // Offline, the kept build plays on.
+      if (updating) newBuild().catch(() => {});
+    }).catch((e) => {
+      // No offline play (a private window, a blocked worker): the game itself is unaffected.
+      state.offlineProblem = String(e);
+    });
   }
 
   window.emberlane = {

@@ -53,9 +53,12 @@ export async function launchProfile(options = {}) {
   };
 }
 
+// The shared profile keeps service workers out: a test's page then comes from the
+// server as built, whatever an earlier test's page cached. The offline tests open
+// profiles of their own that let the worker in.
 export async function startHarness() {
   const { server, url } = await serve({ root: site, port: 0 });
-  const browser = await launchProfile();
+  const browser = await launchProfile({ serviceWorkers: "block" });
   return {
     url,
     context: browser.context,
