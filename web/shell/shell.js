@@ -15,7 +15,9 @@
 // reproducible run), #replay=TEXT (watch a recorded run; &from=N starts watching at
 // frame N, &fast=1 plays it as fast as the page can), #open=1 (open a replay, bug report
 // or script file), ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log
-// on the console), ?sound=0|1&music=0|1 (the player's switches; the M key toggles both).
+// on the console), ?sound=0|1&music=0|1 (the player's switches; the M key toggles both),
+// ?watch=PATH[:what,...] (trace records of a named object, as `emberlane sim --watch`;
+// repeatable).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -62,6 +64,7 @@
                              ["sound", "--sound"], ["music", "--music"]]) {
     if (params.has(key)) args.push(flag, params.get(key));
   }
+  for (const watch of params.getAll("watch")) args.push("--watch", watch);
   if (replayData !== null) args.push("--replay-data", replayData);
   if (replay || fast) args.push("--replay");
   if (params.get("log") === "1") args.push("--log");

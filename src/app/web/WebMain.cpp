@@ -15,8 +15,11 @@
 //        too (errors always go there)
 //   --sound 0|1 --music 0|1                              the player's sound and music
 //        switches, kept in the settings (M toggles both while playing)
+//   --watch PATH[:what,...]                              trace records of what the player
+//        sees of a named object, as `emberlane sim --watch` writes them (repeatable)
 #include "app/core/CommandLine.hpp"
 #include "app/core/GameSessionHost.hpp"
+#include "app/core/TraceWatch.hpp"
 #include "app/openal/OpenAlOutput.hpp"
 #include "app/web/JsTraceStream.hpp"
 #include "app/web/LocalStorageSettingsStore.hpp"
@@ -78,6 +81,7 @@ struct WebOptions {
     std::optional<std::string> replayData;
     long from = 0;
     float speed = 1;
+    std::vector<WatchSpec> watches;
     // Any run that must give the trace another machine gives: no device reaches it.
     bool Reproducible() const { return replay || replayData.has_value(); }
 };
@@ -85,7 +89,7 @@ struct WebOptions {
 // Unknown or malformed options are reported and skipped: the page still plays.
 WebOptions ParseOptions(int argc, char** argv) {
     WebOptions o;
-    OptionReader r(std::vector<std::string>(argv + 1, argv + argc), "the page");
+    OptionReader r(std::vector<std::string>(argv + 1, argv + argc), "the page", {"--watch"});
     for (bool more = true; more;) {
         try {
             if (!(more = r.Next())) break;
@@ -101,6 +105,7 @@ WebOptions ParseOptions(int argc, char** argv) {
             else if (r.Is("--replay-data")) o.replayData = r.Value();
             else if (r.Is("--from")) o.from = r.Whole<long>(0, 100'000'000);
             else if (r.Is("--speed")) o.speed = r.Number(0.25f, 8.0f);
+            else if (r.Is("--watch")) o.watches.push_back(ParseWatch(r.Value()));
             else if (r.Is("--dt")) o.dt = r.Number(0.0001f, 1.0f);
             else if (r.Is("--seconds")) o.seconds = r.Number(0, 36000);
             else r.Unknown();
@@ -412,6 +417,7 @@ int main(int argc, char** argv) {
     setup.scene = o.scene;
     setup.startIndex = o.startIndex;
     setup.dt = o.dt;
+    setup.watches = o.watches;
     setup.screen = {o.screenWidth, o.screenHeight};
     if (o.replayData) {
         try {
