@@ -11,14 +11,18 @@
 
 namespace emberlane::render {
 
-enum class MeshShape : uint8_t { Box, Sphere, Cylinder, Cone, Plane, Quad };
-inline constexpr int kMeshShapeCount = 6;
+// The built-in unit shapes, then the generated scenery (SceneryMesh.hpp), each of which
+// holds all its variants.
+enum class MeshShape : uint8_t { Box, Sphere, Cylinder, Cone, Plane, Quad, Rock, Spire, Log };
+inline constexpr int kMeshShapeCount = 9;
+inline constexpr int kMostMeshParts = 8;
 
 // Laid out as the mesh shader's per-instance attributes read it.
 struct MeshInstance {
     float model[16];
     float color[4];
     float emission[4]; // rgb already multiplied by the strength
+    float part;        // which variant of a generated shape to draw (0 for the built-in ones)
 };
 
 // A run of instances of one mesh and material, drawn in one call.

@@ -11,6 +11,7 @@ struct Vertex {
     float px, py, pz;
     float nx, ny, nz;
     float u, v;
+    float part = 0; // which variant of a generated shape it belongs to (SceneryMesh.hpp)
 };
 
 struct MeshData {

@@ -3,12 +3,14 @@
 #include "engine/Engine.hpp"
 #include "engine/animation/Animator.hpp"
 #include "engine/camera/Camera.hpp"
+#include "engine/math/Hash.hpp"
 #include "engine/math/MathUtil.hpp"
 #include "engine/render/ColourMark.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Scene.hpp"
+#include "render/SceneryMesh.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,44 @@ float Elongation(const Mat4& m, MeshShape shape) {
 // A strip longer than this many times its width lights only itself: a round halo
 // sized by its length would wash over the whole screen.
 constexpr float kMostElongatedGlow = 4.0f;
+
+// How a scene's mesh kind is drawn: which shape, and for generated scenery which of its
+// parts, how many variants there are to choose from, and how it may be turned.
+struct KindLook {
+    MeshShape shape;
+    uint8_t firstPart = 0;
+    uint8_t variants = 1;
+    uint8_t turns = 1;    // even steps of a full turn about the vertical it may take
+    bool jitter = false;  // scaled down a little, by the same factor for every part of an object
+};
+
+KindLook LookOf(ember::MeshKind kind) {
+    using ember::MeshKind;
+    switch (kind) {
+    case MeshKind::Box: return {MeshShape::Box};
+    case MeshKind::Sphere: return {MeshShape::Sphere};
+    case MeshKind::Cylinder: return {MeshShape::Cylinder};
+    case MeshKind::Cone: return {MeshShape::Cone};
+    case MeshKind::Plane: return {MeshShape::Plane};
+    case MeshKind::Quad: return {MeshShape::Quad};
+    case MeshKind::Flame: return {MeshShape::Cone}; // a flame fills the cone's box, and glows as it would
+    // A rock turns only half way, so it stays inside its obstacle's footprint.
+    case MeshKind::Rock: return {MeshShape::Rock, 0, kRockVariants, 2, true};
+    case MeshKind::RockTop: return {MeshShape::Rock, kRockVariants, kRockVariants, 2, true};
+    case MeshKind::Crystal: return {MeshShape::Spire, kTreeVariants, kCrystalVariants, 8, true};
+    case MeshKind::Tree: return {MeshShape::Spire, 0, kTreeVariants, 8, true};
+    case MeshKind::Log: return {MeshShape::Log, 0, kLogVariants, 8, true};
+    // The head must stay square about its orb.
+    case MeshKind::LanternHead: return {MeshShape::Log, kLanternHeadPart};
+    }
+    return {MeshShape::Box};
+}
+
+// Eighths of a turn about the vertical as quaternions (sine and cosine of half the angle,
+// written out so that every build has the same bits).
+constexpr float kS = 0.38268343f, kC = 0.92387953f, kH = 0.70710678f;
+constexpr ember::Quat kEighthTurns[8] = {{0, 0, 0, 1},   {0, kS, 0, kC},  {0, kH, 0, kH},  {0, kC, 0, kS},
+                                         {0, 1, 0, 0},   {0, kC, 0, -kS}, {0, kH, 0, -kH}, {0, kS, 0, -kC}};
 
 // The object's world matrix through its parent chain, exact also under non-uniform
 // parent scales.
@@ -172,6 +212,19 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
             break;
         }
     }
+    const KindLook look = LookOf(mr.mesh);
+    uint32_t part = look.firstPart;
+    if (look.variants > 1 || look.turns > 1 || look.jitter) {
+        // The renderer's seed picks the variant, the turn (in even steps, so a rock's
+        // footprint stays in its box) and a size a little under the designed one: parts
+        // of one object share the seed, so a crust stays on its rock and a crown on its
+        // trunk.
+        const uint32_t seed = mr.ShapeSeed();
+        part += seed % look.variants;
+        const uint32_t turn = ((seed >> 8) % look.turns) * (8u / look.turns);
+        const float scale = look.jitter ? 0.88f + 0.12f * ember::HashUnit(ember::Hash32(seed, 1)) : 1.0f;
+        world = world * Mat4::FromTrs({}, kEighthTurns[turn], {scale, scale, scale});
+    }
     const Mat4 model = world * Mat4::FromTrs(mr.center, ember::Quat::Identity(), mr.size);
     const Vec3 centre{model.At(0, 3), model.At(1, 3), model.At(2, 3)};
     const float radius = 0.87f * LargestAxis(model);
@@ -185,10 +238,9 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     const float e = mat.emissionStrength;
     inst.emission[0] = mat.emission.r * e, inst.emission[1] = mat.emission.g * e, inst.emission[2] = mat.emission.b * e;
     inst.emission[3] = mat.unlit ? 1.0f : 0.0f;
+    inst.part = static_cast<float>(part);
     const bool flame = mr.mesh == ember::MeshKind::Flame;
-    // A flame fills the cone's box, so it glows as a cone would.
-    const auto shape = flame ? MeshShape::Cone
-                             : static_cast<MeshShape>(std::clamp(static_cast<int>(mr.mesh), 0, kMeshShapeCount - 1));
+    const MeshShape shape = look.shape;
     if (flame) AddFlame(model, mat, out);
     else {
         items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});

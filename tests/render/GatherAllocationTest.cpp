@@ -16,6 +16,7 @@ TEST(GatherAllocation, ASteadyFrameIsGatheredWithoutAllocating) {
       {"name":"Cam","position":[0,2,-5],"components":[{"type":"Camera"}]},
       {"name":"A","position":[0,0,3],"components":[{"type":"MeshRenderer","mesh":"Sphere","castGlow":true}]},
       {"name":"B","position":[1,0,5],"components":[{"type":"MeshRenderer","mesh":"Box"}]},
+      {"name":"R","position":[2,0,6],"components":[{"type":"MeshRenderer","mesh":"Rock"}]},
       {"name":"Fx","position":[0,0,4],"components":[{"type":"ParticleEffect","looping":true,"playOnAwake":true,"rate":30}]},
       {"name":"HUD","components":[{"type":"Canvas"}],"children":[
         {"name":"Bar","components":[{"type":"RectTransform","size":[600,60,0]},{"type":"Slider","value":0.5}]},

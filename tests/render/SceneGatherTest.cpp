@@ -2,6 +2,8 @@
 
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/scene/Transform.hpp"
+#include "render/SceneryMesh.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,44 @@ TEST_F(SceneGatherTest, InstancesShareOneBatchPerShapeWhateverTheirColours) {
     EXPECT_EQ(draw.instances.size(), 4u);
     EXPECT_TRUE(draw.look.fog);
     EXPECT_EQ(draw.look.fogEnd, 40);
+}
+
+// Generated scenery goes out in one call per shape whatever its variants, and the parts
+// of one object agree: a rock's crust takes the rock's variant, turn and size.
+TEST_F(SceneGatherTest, GeneratedScenerySharesACallAndAnObjectsPartsAgree) {
+    std::string rocks;
+    for (int i = 0; i < 12; ++i)
+        rocks += R"({"name":"Rock)" + std::to_string(i) + R"(","position":[)" + std::to_string(i % 3) + ",0," +
+                 std::to_string(3 + i) + R"(],"components":[{"type":"MeshRenderer","mesh":"Rock","materials":["GatherSolid"]}],
+                 "children":[{"name":"Crust","components":[{"type":"MeshRenderer","mesh":"RockTop","materials":["GatherEmber"]}]}]},)";
+    t.LoadScene(Scene(rocks + Mesh("Tree", "Tree", "GatherSolid", 20) + "," + Mesh("Gem", "Crystal", "GatherSolid", 21)));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.batches.size(), 2u);
+    EXPECT_EQ(draw.batches[0].shape, MeshShape::Rock);
+    EXPECT_EQ(draw.batches[0].count, 24u);
+    EXPECT_EQ(draw.batches[1].shape, MeshShape::Spire);
+    EXPECT_LT(draw.instances[24].part, static_cast<float>(kTreeVariants));
+    EXPECT_GE(draw.instances[25].part, static_cast<float>(kTreeVariants));
+    bool variety = false;
+    for (uint32_t i = 0; i < 24; i += 2) {
+        const MeshInstance& rock = draw.instances[i];
+        const MeshInstance& crust = draw.instances[i + 1];
+        ASSERT_LT(rock.part, static_cast<float>(kRockVariants)) << i;
+        EXPECT_EQ(crust.part, rock.part + kRockVariants) << i;
+        for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(crust.model[k], rock.model[k]) << i; // the same turn and size
+        variety = variety || rock.part != draw.instances[0].part;
+    }
+    EXPECT_TRUE(variety);
+
+    // The look is fixed where the object first stood: moving it keeps its variant.
+    const float before = draw.instances[0].part;
+    t.Find<ember::Transform>("Rock0").SetPosition({5, 0, 30});
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    bool found = false;
+    for (const MeshInstance& inst : draw.instances)
+        if (inst.model[12] == 5 && inst.model[14] == 30 && inst.part < kRockVariants) found = inst.part == before;
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SceneGatherTest, BlendedMeshesComeLastFromFarToNear) {

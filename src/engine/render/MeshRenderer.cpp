@@ -1,7 +1,12 @@
 #include "engine/render/MeshRenderer.hpp"
 
+#include "engine/math/Hash.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/Transform.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ember {
 
@@ -25,6 +30,21 @@ const Material& MeshRenderer::MaterialAt(std::size_t i) const {
         resolvedGeneration_ = library.Generation();
     }
     return *resolved_[slot].material;
+}
+
+uint32_t MeshRenderer::ShapeSeed() const {
+    if (!seeded_) {
+        // Sixteenths of a unit: objects a hand's width apart look different, and the
+        // floor of an exactly computed position is the same in every build.
+        const Vec3 p = GetTransform().Position();
+        auto cell = [](float v) {
+            const float c = std::floor(v * 16.0f);
+            return c == c ? static_cast<uint32_t>(static_cast<int32_t>(std::clamp(c, -1e9f, 1e9f))) : 0u;
+        };
+        shapeSeed_ = Hash32(cell(p.x), cell(p.y), cell(p.z));
+        seeded_ = true;
+    }
+    return shapeSeed_;
 }
 
 } // namespace ember

@@ -1,6 +1,7 @@
 #include "render/gl/Renderer.hpp"
 
 #include "render/MeshData.hpp"
+#include "render/SceneryMesh.hpp"
 #include "render/gl/Shaders.hpp"
 
 #include <chrono>
@@ -24,6 +25,9 @@ MeshData BuildShape(MeshShape shape) {
     case MeshShape::Cone: return MakeCone();
     case MeshShape::Plane: return MakePlane();
     case MeshShape::Quad: return MakeQuad();
+    case MeshShape::Rock: return MakeRocks();
+    case MeshShape::Spire: return MakeSpires();
+    case MeshShape::Log: return MakeLogs();
     }
     return MakeBox();
 }
@@ -89,12 +93,16 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, px)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, part)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
-        for (GLuint a = 3; a <= 8; ++a) {
+        for (int p = 0; p < kMostMeshParts; ++p)
+            m.partTriangles[static_cast<std::size_t>(p)] = static_cast<uint32_t>(PartTriangles(data, p));
+        for (GLuint a = 3; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -303,10 +311,15 @@ void Renderer::DrawMeshes(const SceneDraw& scene) {
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                               Offset(base + offsetof(MeshInstance, emission)));
+        glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, part)));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
         stats_.meshInstances += b.count;
-        stats_.triangles += static_cast<uint32_t>(m.indexCount / 3) * b.count;
+        // A generated shape draws only its instance's variant: count what is drawn.
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const auto part = static_cast<std::size_t>(scene.instances[i].part);
+            stats_.triangles += part < m.partTriangles.size() ? m.partTriangles[part] : 0;
+        }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

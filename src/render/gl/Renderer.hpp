@@ -47,6 +47,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        std::array<uint32_t, kMostMeshParts> partTriangles{}; // drawn per instance of each part
     };
     void DrawSky(const SceneDraw& scene);
     void DrawMeshes(const SceneDraw& scene);

@@ -39,12 +39,14 @@ float MarkDistance(int shape, vec2 p) {
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in float a_part;       // the variant of a generated shape it belongs to
 layout(location = 3) in vec4 i_model0;
 layout(location = 4) in vec4 i_model1;
 layout(location = 5) in vec4 i_model2;
 layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_emission;
+layout(location = 9) in float i_part;       // the variant this instance draws
 uniform mat4 u_viewProj;
 out vec3 v_world;
 out vec3 v_normal;
@@ -52,15 +54,22 @@ out vec4 v_color;
 out vec3 v_emission;
 out float v_unlit;
 void main() {
+    v_color = i_color;
+    v_emission = i_emission.rgb;
+    v_unlit = i_emission.a;
+    if (abs(a_part - i_part) > 0.5) {
+        // Another variant's triangle: all its corners fall on one point, so it covers nothing.
+        v_world = vec3(0.0);
+        v_normal = vec3(0.0, 1.0, 0.0);
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+        return;
+    }
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
     // Scaled objects (the flame grows and shrinks) need the inverse transpose.
     mat3 normalMatrix = transpose(inverse(mat3(model)));
     v_world = world.xyz;
     v_normal = normalMatrix * a_normal;
-    v_color = i_color;
-    v_emission = i_emission.rgb;
-    v_unlit = i_emission.a;
     gl_Position = u_viewProj * world;
 }
 )";
