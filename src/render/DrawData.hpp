@@ -45,6 +45,8 @@ struct FlameCard {
     float x, y, z, width;        // world position of the foot, card width
     float height, lean, intensity, seed; // lean: tip offset in widths, against the motion
     float r, g, b, a;            // the skin's colour
+    float gutter = 0;            // 0 a steady fire, 1 a dying one (drawn small: low fire)
+    float unused[3] = {};
 };
 
 // What a sprite draws: a soft disc (glows, particles) or a colour mark's sign.

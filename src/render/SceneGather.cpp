@@ -42,6 +42,11 @@ float Elongation(const Mat4& m, MeshShape shape) {
 // sized by its length would wash over the whole screen.
 constexpr float kMostElongatedGlow = 4.0f;
 
+// A flame drawn under this share of its designed size starts to gutter...
+constexpr float kGutterFrom = 0.77f;
+// ...and at this share it gutters all it can.
+constexpr float kDyingAt = 0.5f;
+
 // How a scene's mesh kind is drawn: which shape, and for generated scenery which of its
 // parts, how many variants there are to choose from, and how it may be turned.
 struct KindLook {
@@ -241,7 +246,7 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     inst.part = static_cast<float>(part);
     const bool flame = mr.mesh == ember::MeshKind::Flame;
     const MeshShape shape = look.shape;
-    if (flame) AddFlame(model, mat, out);
+    if (flame) AddFlame(model, mr.size.y, mat, out);
     else {
         items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
         staged_.push_back(inst);
@@ -268,7 +273,7 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     }
 }
 
-void SceneGather::AddFlame(const Mat4& model, const ember::Material& mat, SceneDraw& out) {
+void SceneGather::AddFlame(const Mat4& model, float designedHeight, const ember::Material& mat, SceneDraw& out) {
     // The unit box's bottom centre is the foot; the card is a little larger than the box
     // because fire does not fill its card to the edges.
     const Vec3 foot{model.At(0, 1) * -0.5f + model.At(0, 3), model.At(1, 1) * -0.5f + model.At(1, 3),
@@ -290,8 +295,15 @@ void SceneGather::AddFlame(const Mat4& model, const ember::Material& mat, SceneD
         track.known = true;
         lean = track.lean;
     }
-    out.flames.push_back({foot.x, foot.y, foot.z, width, height, lean, mat.emissionStrength,
-                          static_cast<float>(flameCount_) * 17.3f, mat.color.r, mat.color.g, mat.color.b, mat.color.a});
+    // Drawn smaller than designed, the fire is low and gutters: from kGutterFrom of its
+    // designed height down to kDyingAt, where it is all but out (the fire's keeper draws
+    // an empty fire at half size and a full one at 1.4).
+    const float drawnScale = AxisLength(model, 1) / std::max(designedHeight, 1e-4f);
+    const float gutter = ember::Clamp01((kGutterFrom - drawnScale) / (kGutterFrom - kDyingAt));
+    FlameCard card{foot.x, foot.y, foot.z, width, height, lean, mat.emissionStrength,
+                   static_cast<float>(flameCount_) * 17.3f, mat.color.r, mat.color.g, mat.color.b, mat.color.a};
+    card.gutter = gutter;
+    out.flames.push_back(card);
     ++flameCount_;
 }
 

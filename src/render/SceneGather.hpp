@@ -50,7 +50,7 @@ private:
     void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
     static void AddMark(const ember::ColourMark& mark, SceneDraw& out);
-    void AddFlame(const Mat4& model, const ember::Material& mat, SceneDraw& out);
+    void AddFlame(const Mat4& model, float designedHeight, const ember::Material& mat, SceneDraw& out);
 
     // Where each of a frame's flames stood last frame and how far it leans.
     struct FlameTrack {

@@ -32,6 +32,10 @@ MeshData BuildShape(MeshShape shape) {
     return MakeBox();
 }
 
+// The least height of a colour mark's sign on screen, as a share of the screen's height
+// (17 pixels of a 640-pixel-tall phone).
+constexpr float kLeastMarkShare = 0.027f;
+
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 void SetFog(GLint location, const ember::SceneLook& look) {
@@ -71,7 +75,7 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
              mp.Uniform("u_ambient"),  mp.Uniform("u_fog"),       mp.Uniform("u_fogColor")};
     const GlProgram& sp = spriteProgram_;
     sprite_ = {sp.Uniform("u_viewProj"), sp.Uniform("u_cameraRight"), sp.Uniform("u_cameraUp"),
-               sp.Uniform("u_cameraPos"), sp.Uniform("u_fog"), sp.Uniform("u_softness")};
+               sp.Uniform("u_cameraPos"), sp.Uniform("u_fog"), sp.Uniform("u_softness"), sp.Uniform("u_markReach")};
     const GlProgram& kp = skyProgram_;
     sky_ = {kp.Uniform("u_cameraPos"), kp.Uniform("u_forward"),    kp.Uniform("u_right"),      kp.Uniform("u_up"),
             kp.Uniform("u_tanHalf"),   kp.Uniform("u_zenith"),     kp.Uniform("u_horizon"),    kp.Uniform("u_glow"),
@@ -128,7 +132,7 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, shape)));
     glVertexAttribDivisor(3, 1);
 
-    // Flames: the sprites' corners, three attributes per card.
+    // Flames: the sprites' corners, four attributes per card.
     glGenVertexArrays(1, &flameVao_);
     glBindVertexArray(flameVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
@@ -136,7 +140,7 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glGenBuffers(1, &flameBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_);
-    for (GLuint a = 1; a <= 3; ++a) {
+    for (GLuint a = 1; a <= 4; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(FlameCard),
                               Offset(offsetof(FlameCard, x) + (a - 1) * 4 * sizeof(float)));
@@ -335,6 +339,7 @@ void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& 
     glUniform3f(sprite_.cameraPos, c.x, c.y, c.z);
     SetFog(sprite_.fog, scene.look);
     glUniform1f(sprite_.softness, glow ? 1.0f : 0.0f);
+    glUniform1f(sprite_.markReach, 2.0f * scene.tanHalfFovY * kLeastMarkShare);
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
     Upload(spriteCapacity_, sprites.data(), static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)));
@@ -371,7 +376,8 @@ void Renderer::DrawFlames(const SceneDraw& scene) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Premultiplied: the body covers what is behind it, its heat adds light around it.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(scene.flames.size()));
     ++stats_.drawCalls;
     stats_.flames += static_cast<uint32_t>(scene.flames.size());

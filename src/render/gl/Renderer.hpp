@@ -63,7 +63,7 @@ private:
         GLint viewProj, cameraPos, lightDir, lightColor, ambient, fog, fogColor;
     };
     struct SpriteUniforms {
-        GLint viewProj, cameraRight, cameraUp, cameraPos, fog, softness;
+        GLint viewProj, cameraRight, cameraUp, cameraPos, fog, softness, markReach;
     };
     struct SkyUniforms {
         GLint cameraPos, forward, right, up, tanHalf, zenith, horizon, glow, hills, ground, groundY, fog, lightDir,

@@ -117,9 +117,16 @@ flat out int v_shape;
 out vec3 v_world;
 uniform vec3 u_cameraPos;
 uniform float u_softness;
+uniform float u_markReach; // a colour mark's least diameter at unit distance
 void main() {
     vec3 centre = i_centerSize.xyz;
     float radius = 0.5 * i_centerSize.w;
+    if (i_shape > 0.5) {
+        // A colour mark never shrinks below a readable share of the screen's height:
+        // a lantern three lanes ahead still shows its sign (fog hides the far ones).
+        vec4 clip = u_viewProj * vec4(centre, 1.0);
+        radius = max(radius, 0.5 * u_markReach * max(clip.w, 0.0));
+    }
     vec3 world = centre + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * radius;
     v_corner = a_corner;
     v_color = i_color;
@@ -154,6 +161,8 @@ uniform highp float u_softness; // 1: a glow falling off to the rim; near 0: a c
 out vec4 o_color;
 )") + kMarkDistance + R"(
 void main() {
+    float distance = length(v_world - u_cameraPos);
+    float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
     if (v_shape > 0) {
         // A light sign with a dark rim: it reads on a bright road and on a dark one.
         float d = MarkDistance(v_shape, v_corner);
@@ -162,7 +171,7 @@ void main() {
         float inner = 1.0 - smoothstep(-aa, aa, d);
         if (outer <= 0.0) discard;
         vec3 rgb = mix(vec3(0.05, 0.04, 0.08), v_color.rgb, inner);
-        o_color = vec4(rgb, v_color.a * outer);
+        o_color = vec4(rgb, v_color.a * outer * (1.0 - fog));
         return;
     }
     float r = length(v_corner);
@@ -170,8 +179,6 @@ void main() {
     // Glows fall to exactly zero at the rim with a flat slope there, so no edge shows.
     float k = 1.0 - r * r;
     float falloff = u_softness > 0.5 ? k * k * k : 1.0 - smoothstep(0.6, 1.0, r);
-    float distance = length(v_world - u_cameraPos);
-    float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
     o_color = vec4(v_color.rgb, v_color.a * falloff * (1.0 - fog));
 }
 )";
@@ -330,11 +337,12 @@ layout(location = 0) in vec2 a_corner;      // -1..1
 layout(location = 1) in vec4 i_footWidth;   // world position of the foot, card width
 layout(location = 2) in vec4 i_shape;       // height, lean, intensity, seed
 layout(location = 3) in vec4 i_color;
+layout(location = 4) in vec4 i_state;       // gutter, then unused
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraRight;                 // horizontal
 out vec2 v_uv;                              // x -1..1 across, y 0 (foot) to 1 (top)
 out vec4 v_color;
-out vec3 v_shape;                           // lean, intensity, seed
+out vec4 v_shape;                           // lean, intensity, seed, gutter
 out vec3 v_world;
 void main() {
     vec2 uv = vec2(a_corner.x, a_corner.y * 0.5 + 0.5);
@@ -343,7 +351,7 @@ void main() {
     vec3 world = i_footWidth.xyz + u_cameraRight * (uv.x * 0.5 * i_footWidth.w) + vec3(0.0, uv.y * i_shape.x, 0.0);
     v_uv = uv;
     v_color = i_color;
-    v_shape = i_shape.yzw;
+    v_shape = vec4(i_shape.yzw, i_state.x);
     v_world = world;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -353,7 +361,7 @@ const std::string kFlameFragmentText = std::string(R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
-in vec3 v_shape;
+in vec4 v_shape;
 in vec3 v_world;
 uniform vec3 u_cameraPos;
 uniform vec3 u_fog;
@@ -375,31 +383,49 @@ float Fire(vec2 p, float t) {
            0.15 * Noise(p * 4.3 + vec2(7.7, -t * 6.1));
 }
 void main() {
-    float lean = v_shape.x, intensity = v_shape.y;
-    float t = u_time + v_shape.z;
-    float y = v_uv.y;
+    float lean = v_shape.x, intensity = v_shape.y, gutter = v_shape.w;
+    // Rage burns at a stronger emission than the plain flame.
+    float rage = smoothstep(2.4, 3.0, intensity);
+    // A guttering fire flickers faster, and sputters: its height and light dip in spells.
+    float t = u_time * (1.0 + 0.9 * gutter) + v_shape.z;
+    float sputter = gutter * smoothstep(0.45, 0.75, Noise(vec2(t * 3.7, v_shape.z)));
+    float y = v_uv.y * (1.0 + 0.45 * sputter + 0.25 * gutter);
     float h = clamp(y, 0.0, 1.0);
     float n = Fire(vec2(v_uv.x * 1.6, y * 2.4), t);
     // The body bends against the motion, more towards the tip, and wavers.
-    float x = v_uv.x - lean * h * h * 2.0 - (n - 0.5) * 0.55 * h - 0.05 * sin(t * 23.0 + h * 5.0) * h;
-    // A round foot narrowing to a tip.
+    float x = v_uv.x - lean * h * h * 2.0 - (n - 0.5) * (0.55 + 0.35 * gutter) * h - 0.05 * sin(t * 23.0 + h * 5.0) * h;
+    // A round foot narrowing to a tip; thinner when it gutters.
     float foot = sqrt(max(1.0 - pow((0.22 - min(y, 0.22)) / 0.3, 2.0), 0.0));
-    float width = 0.92 * foot * pow(max(1.0 - h, 0.0), 0.75);
+    float width = 0.92 * (1.0 - 0.4 * gutter) * foot * pow(max(1.0 - h, 0.0), 0.75 - 0.15 * rage);
     float d = abs(x) / max(width, 1e-3);
     // The edge frays with the noise; near the tip the fire breaks into tongues.
-    float fray = (n - 0.45) * (0.6 + 1.6 * h * h);
-    float body = 1.0 - smoothstep(0.7, 1.0, d - fray);
+    float fray = (n - 0.45) * (0.6 + 1.6 * h * h) * (1.0 - 0.4 * rage);
+    float body = 1.0 - smoothstep(0.7 + 0.15 * rage, 1.0, d - fray);
     body *= smoothstep(0.0, 0.1, 1.0 - h);
-    if (body <= 0.003) discard;
     // A near-white core low in the body, brighter and taller the stronger the fire.
-    float reach = 0.22 + 0.08 * intensity;
-    float core = (1.0 - smoothstep(0.0, 0.45, d)) * (1.0 - smoothstep(0.05, reach, h + (0.5 - n) * 0.15));
-    float flicker = 0.92 + 0.08 * sin(t * 25.0) * sin(t * 17.0 + 1.3);
-    vec3 rim = v_color.rgb * mix(1.0, 0.7, h * h);   // the tip darker than the body
-    vec3 rgb = mix(rim, vec3(1.0, 0.97, 0.88), clamp(core * (0.3 + 0.12 * intensity), 0.0, 1.0)) * flicker;
+    float reach = 0.22 + 0.08 * intensity + 0.2 * rage - 0.1 * gutter;
+    float core = (1.0 - smoothstep(0.0, 0.5 + 0.25 * rage, d)) * (1.0 - smoothstep(0.05, reach, h + (0.5 - n) * 0.15));
+    float flicker = 0.92 + (0.08 + 0.12 * gutter) * sin(t * 25.0) * sin(t * 17.0 + 1.3) - 0.3 * sputter;
+    // The body keeps the skin's hue at full strength (the player reads it), darker
+    // towards the tip and dimmer as the fire fails; the core runs through a hot, still
+    // coloured band into white.
+    vec3 hot = mix(v_color.rgb, vec3(1.0), 0.55);
+    // In rage the whole body burns hotter, still in the skin's hue.
+    vec3 rim = mix(v_color.rgb, hot, 0.3 * rage) * mix(1.0, 0.7 + 0.15 * rage, h * h) * (1.0 - 0.35 * gutter);
+    float heat = clamp(core * (0.45 + 0.1 * intensity + 0.35 * rage), 0.0, 1.0);
+    vec3 rgb = mix(rim, hot, smoothstep(0.0, 0.5, heat));
+    rgb = mix(rgb, vec3(1.0, 0.98, 0.92), smoothstep(0.45, 1.0, heat)) * flicker;
+    float alpha = v_color.a * body * (1.0 - 0.35 * gutter);
+    // Heat around the body lights what lies behind it (added, not covering), most in rage.
+    float halo = (1.0 - body) * (1.0 - smoothstep(0.9, 1.9, d)) * smoothstep(0.0, 0.25, 1.0 - h) *
+                 (1.0 - smoothstep(0.55, 1.0, abs(v_uv.x))) * smoothstep(-0.08, 0.05, v_uv.y);
+    vec3 light = v_color.rgb * halo * (0.12 + 0.3 * rage) * (1.0 - 0.7 * gutter);
     float distance = length(v_world - u_cameraPos);
     float fog = u_fog.z * (1.0 - clamp((u_fog.y - distance) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
-    o_color = vec4(min(rgb, vec3(1.0)), v_color.a * body * (1.0 - fog));
+    float seen = 1.0 - fog;
+    if (alpha <= 0.003 && max(light.r, max(light.g, light.b)) <= 0.003) discard;
+    // Premultiplied: the body over the scene, the heat added to it.
+    o_color = vec4((min(rgb, vec3(1.0)) * alpha + light) * seen, alpha * seen);
 }
 )";
 const char* const kFlameFragment = kFlameFragmentText.c_str();
