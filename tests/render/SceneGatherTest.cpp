@@ -159,6 +159,22 @@ TEST_F(SceneGatherTest, AFlameIsACardOnItsFootThatGlowsAndLeansAgainstASidewaysM
     EXPECT_NEAR(draw.flames[0].lean, 0, 0.01f);
 }
 
+// A flame drawn smaller than designed is a low fire and gutters: steady at its designed
+// size and down to 0.77 of it, all but out at half, in between by its size.
+TEST_F(SceneGatherTest, AFlameDrawnSmallGutters) {
+    t.LoadScene(Scene(Mesh("Fire", "Flame", "GatherEmber", 3, R"(,"size":[0.6,0.9,0.6],"center":[0,0.45,0])")));
+    const struct {
+        float scale, gutter;
+    } cases[] = {{1.4f, 0}, {1.0f, 0}, {0.77f, 0}, {0.635f, 0.5f}, {0.5f, 1}, {0.2f, 1}};
+    for (const auto& c : cases) {
+        t.Find<ember::Transform>("Fire").SetLocalScale({c.scale, c.scale, c.scale});
+        t.Frames(1);
+        gather.Gather(t.Scene(), 720, 1280, draw);
+        ASSERT_EQ(draw.flames.size(), 1u);
+        EXPECT_NEAR(draw.flames[0].gutter, c.gutter, 1e-4f) << "scale " << c.scale;
+    }
+}
+
 TEST_F(SceneGatherTest, EmissiveMeshesGlowAsWideAsTheirScale) {
     t.LoadScene(Scene(Mesh("Flame", "Sphere", "GatherEmber", 3, R"(,"castGlow":true)") + "," +
                       Mesh("Plain", "Box", "GatherSolid", 4)));
