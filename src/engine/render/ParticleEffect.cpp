@@ -56,6 +56,7 @@ void ParticleEffect::OnDisable() {
     emitting_ = false;
     stopRequested_ = true;
     Clear();
+    SleepIfStopped();
 }
 
 void ParticleEffect::LateUpdate() { Simulate(Engine::Current().Time().deltaTime); }
@@ -78,14 +79,26 @@ void ParticleEffect::Play() {
     emitDebt_ = 0;
     for (int32_t i = 0; i < burst; ++i) Emit();
     if (!looping && duration <= 0) emitting_ = false;
+    SetWantsLateUpdate(true);
+    SleepIfStopped();
+}
+
+// A stopped effect's step would change nothing (no particle to age, no emission to
+// advance), so it leaves the late phase until the next Play.
+void ParticleEffect::SleepIfStopped() {
+    if (IsStopped()) SetWantsLateUpdate(false);
 }
 
 void ParticleEffect::Stop() {
     emitting_ = false;
     stopRequested_ = true;
+    SleepIfStopped();
 }
 
-void ParticleEffect::Clear() { count_ = 0; }
+void ParticleEffect::Clear() {
+    count_ = 0;
+    SleepIfStopped();
+}
 
 bool ParticleEffect::IsPlaying() const { return emitting_ || (!stopRequested_ && count_ > 0); }
 
@@ -131,7 +144,10 @@ void ParticleEffect::Simulate(float dt) {
         p.position += p.velocity * dt;
         ++i;
     }
-    if (!emitting_) return;
+    if (!emitting_) {
+        SleepIfStopped();
+        return;
+    }
     float active = dt;
     if (!looping) active = std::min(dt, std::max(0.0f, duration - elapsed_));
     elapsed_ += dt;
@@ -143,6 +159,7 @@ void ParticleEffect::Simulate(float dt) {
         emitDebt_ -= 1.0f;
     }
     if (!looping && elapsed_ >= duration) emitting_ = false;
+    SleepIfStopped();
 }
 
 } // namespace ember

@@ -7,7 +7,8 @@
 // States: never played or fully finished = stopped. Play starts emitting (looping, or
 // for `duration` seconds); Stop ends emission at once, and the effect counts as stopped
 // once its last particle has died. A non-looping effect that ran its duration is still
-// playing until its particles are gone.
+// playing until its particles are gone. A stopped effect asks for no late updates, so
+// the coins' and lanterns' effects that wait for their moment cost a frame nothing.
 #include "engine/math/Color.hpp"
 #include "engine/math/Vec3.hpp"
 #include "engine/scene/Component.hpp"
@@ -30,6 +31,8 @@ class ParticleEffect final : public Component {
     EMBER_COMPONENT(ParticleEffect)
 public:
     static constexpr std::size_t kCapacity = 256;
+
+    ParticleEffect() { SetWantsLateUpdate(false); }
 
     Color color{1, 0.6f, 0.2f, 1};
     float rate = 20;          // particles per second while emitting
@@ -76,8 +79,10 @@ public:
     // The colour of a particle, its alpha fading out over its life.
     Color ColorOf(const Particle& p) const;
 
-    // Advances emission and particles by dt seconds; the late phase calls it.
-    void Simulate(float dt);
+    // Advances emission and particles by dt seconds; the late phase calls it while the
+    // effect is emitting or has particles. Kept out of line: the late-update call is the
+    // frame's bookkeeping, the simulation the effect's own work.
+    [[gnu::noinline]] void Simulate(float dt);
 
 protected:
     void Awake() override;
@@ -88,6 +93,7 @@ protected:
 private:
     void Emit();
     float Random01();
+    void SleepIfStopped();
 
     std::array<Particle, kCapacity> particles_{};
     std::size_t count_ = 0;

@@ -83,6 +83,10 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+    // Whether the late phase calls LateUpdate while the component is live (default on).
+    // A component whose late work comes and goes (a particle effect with nothing to
+    // simulate) switches it off while it has none, so the frame never visits it.
+    bool WantsLateUpdate() const { return wantsLate_; }
 
     template <class T>
     T* GetComponent() const;
@@ -111,6 +115,10 @@ protected:
     // the component belongs to a scene's objects, and once it is destroyed there.
     virtual void OnJoinScene() {}
     virtual void OnLeaveScene() {}
+    // Asks for late updates, or stops asking; takes effect at once, also in the middle
+    // of the late phase (an entry ahead of the walk is reached, one behind it waits for
+    // the next frame, as for a component switched on then).
+    void SetWantsLateUpdate(bool wants);
 
 private:
     friend class GameObject;
@@ -123,6 +131,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool joined_ = false;       // OnJoinScene was called
+    bool wantsLate_ = true;     // SetWantsLateUpdate
     std::uint8_t hooks_ = 0;    // FrameHooks(), read when attached
     std::uint8_t listed_ = 0;   // the scene's frame lists this component is in
     std::uint32_t index_ = 0;   // place among its object's components

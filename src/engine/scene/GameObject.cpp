@@ -122,6 +122,12 @@ void Component::SetEnabled(bool enabled) {
     else OnDisable();
 }
 
+void Component::SetWantsLateUpdate(bool wants) {
+    if (wantsLate_ == wants) return;
+    wantsLate_ = wants;
+    if (object_ && object_->adopted_) object_->scene_->Track(*this);
+}
+
 std::string Component::Describe() const {
     return (object_ ? object_->Path() : std::string("?")) + " (" + std::string(TypeName()) + ")";
 }

@@ -174,7 +174,7 @@ void Scene::Track(Component& c) {
     const bool live = o.adopted_ && o.IsAlive() && c.IsAlive() && c.enabled_ && o.ActiveInHierarchy();
     starts_.Set(c, live && !c.started_ && c.hooks_ != 0);
     updates_.Set(c, live && (c.hooks_ & Component::kUpdateHook) != 0);
-    lates_.Set(c, live && (c.hooks_ & Component::kLateHook) != 0);
+    lates_.Set(c, live && c.wantsLate_ && (c.hooks_ & Component::kLateHook) != 0);
 }
 
 void Scene::TrackTree(GameObject& root) {

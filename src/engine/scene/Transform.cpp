@@ -1,8 +1,10 @@
 #include "engine/scene/Transform.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/scene/GameObject.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ember {
 
@@ -11,7 +13,37 @@ Vec3 Transform::Position() const {
 }
 
 Quat Transform::Rotation() const {
-    return parent_ ? (parent_->Rotation() * localRotation_).Normalized() : localRotation_;
+    return parent_ ? (parent_->Rotation() * LocalRotation()).Normalized() : LocalRotation();
+}
+
+namespace {
+// The game time and frame a spin reads; a transform outside any engine (a test's) stands
+// at the time the spin began.
+FrameTime SpinClock() { return Engine::HasCurrent() ? Engine::Current().Time() : FrameTime{}; }
+} // namespace
+
+Quat Transform::SpunRotation() const {
+    const FrameTime clock = SpinClock();
+    if (spunFrame_ != clock.frame + 1) {
+        // The angle from the time elapsed, reduced to one turn in double precision, so
+        // it keeps its accuracy however long the run (fmod is exact on every platform).
+        const double turned = std::fmod(static_cast<double>(spinRate_) * (clock.time - spinFrom_), 360.0);
+        spun_ = (Quat::AngleAxis(static_cast<float>(turned), Vec3::Up()) * localRotation_).Normalized();
+        spunFrame_ = clock.frame + 1;
+    }
+    return spun_;
+}
+
+void Transform::SetRotationAtRest(Quat q) {
+    localRotation_ = q;
+    spinFrom_ = SpinClock().time;
+    spunFrame_ = 0;
+}
+
+void Transform::SetSpin(float degreesPerSecond) {
+    if (spinRate_ != 0) SetRotationAtRest(SpunRotation());
+    spinRate_ = degreesPerSecond;
+    SetRotationAtRest(localRotation_);
 }
 
 Vec3 Transform::LossyScale() const {
@@ -34,7 +66,7 @@ void Transform::SetPosition(Vec3 world) {
 }
 
 void Transform::SetRotation(Quat world) {
-    localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world.Normalized();
+    SetRotationAtRest(parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world.Normalized());
 }
 
 void Transform::LookAt(Vec3 worldPoint, Vec3 up) {

@@ -13,13 +13,21 @@ class Transform final : public Component {
     EMBER_COMPONENT(Transform)
 public:
     Vec3 LocalPosition() const { return localPosition_; }
-    Quat LocalRotation() const { return localRotation_; }
+    Quat LocalRotation() const { return spinRate_ != 0 ? SpunRotation() : localRotation_; }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quat q) { SetRotationAtRest(q.Normalized()); }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
-    Vec3 LocalEulerAngles() const { return localRotation_.ToEuler(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::FromEuler(degrees); }
+    Vec3 LocalEulerAngles() const { return LocalRotation().ToEuler(); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetRotationAtRest(Quat::FromEuler(degrees)); }
+
+    // Turns the object about its parent's vertical axis at this many degrees a second
+    // of game time, from its rotation now, until set to 0 (which leaves it where it has
+    // turned to). Nothing runs per frame: the turn is worked out from the game time
+    // when the rotation is read, at most once a frame, so a spinning coin that nobody
+    // looks at costs nothing. Setting the rotation while it spins spins on from there.
+    void SetSpin(float degreesPerSecond);
+    float Spin() const { return spinRate_; }
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -49,8 +57,15 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    Quat SpunRotation() const;
+    void SetRotationAtRest(Quat q); // the rotation a spin (if any) turns on from, now
+
     Vec3 localPosition_{};
-    Quat localRotation_ = Quat::Identity();
+    Quat localRotation_ = Quat::Identity(); // while spinning: the rotation at spinFrom_
+    float spinRate_ = 0;                    // degrees per second; 0: at rest
+    double spinFrom_ = 0;                   // game time the spin turns from
+    mutable uint64_t spunFrame_ = 0;        // the frame spun_ was worked out for, + 1
+    mutable Quat spun_ = Quat::Identity();
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;            // parents outlive their children
     std::vector<Transform*> children_;

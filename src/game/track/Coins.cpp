@@ -27,16 +27,14 @@ void Coins::Awake() {
     _isActivated = false;
     _mesh = GetComponent<ember::MeshRenderer>();
     Object().TriggerEnter().Subscribe([this](ember::Collider&) { TriggerAction(); }).AddTo(*this);
-    ember::Engine::Current().EveryUpdate().Subscribe([this] { Rotate(); }).AddTo(*this);
-}
-
-void Coins::Rotate() {
     // A turn about the parent's vertical axis changes the yaw alone: the tilt and roll
     // of the coin stay as the scene set them, and the angle grows with time, not frames.
-    ember::Transform& t = GetTransform();
-    const float degrees = _rotationSpeed * ember::Time().deltaTime;
-    t.SetLocalRotation(ember::Quat::AngleAxis(degrees, ember::Vec3::Up()) * t.LocalRotation());
+    // The transform works the turn out when it is read, so the coins far down the track
+    // cost a frame nothing.
+    GetTransform().SetSpin(_rotationSpeed);
 }
+
+void Coins::OnDestroy() { GetTransform().SetSpin(0); }
 
 void Coins::TriggerAction() {
     if (_isActivated) return;

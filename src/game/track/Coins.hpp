@@ -22,10 +22,10 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void TriggerAction();
-    void Rotate();
 
     ember::Ref<ember::ParticleEffect> _pickUpFx;
     ember::Ref<ember::MeshRenderer> _mesh;

@@ -123,4 +123,46 @@ TEST(ParticleEffectTest, DrawsNothingFromTheGameRandomNumbersAndRepeatsPerObject
     EXPECT_NE(first.front(), first.back());
 }
 
+
+// The late phase visits an effect only while it has something to simulate; what it
+// simulates is the same as when every effect was visited every frame.
+TEST(ParticleEffectTest, AsksForLateUpdatesOnlyWhileEmittingOrHoldingParticles) {
+    TestEngine t;
+    ParticleEffect& fx = MakeEffect(t);
+    const auto listed = [&] { return t.Scene().LateUpdateCount(); };
+    t.Frames(2);
+    const std::size_t idle = listed();
+    EXPECT_FALSE(fx.WantsLateUpdate()); // never played
+
+    fx.Play(); // one second of emission, particles live half a second
+    EXPECT_EQ(listed(), idle + 1);
+    t.Run(fx.duration + 0.1f);
+    EXPECT_FALSE(fx.IsEmitting());
+    EXPECT_EQ(listed(), idle + 1); // its last particles still fly
+    t.Run(fx.lifetime + 0.1f);
+    EXPECT_TRUE(fx.IsStopped());
+    EXPECT_EQ(listed(), idle);
+
+    // A burst played in the update phase moves in that frame's late phase.
+    fx.duration = 0;
+    fx.burst = 5;
+    fx.Play();
+    const ember::Vec3 born = fx.Particles()[0].position;
+    t.Frames(1);
+    EXPECT_NE(fx.Particles()[0].position, born);
+    fx.Stop(); // particles still alive: it stays listed
+    EXPECT_EQ(listed(), idle + 1);
+    fx.Clear();
+    EXPECT_EQ(listed(), idle);
+
+    // Switched off while playing, it leaves; switched on with playOnAwake, it is back.
+    fx.looping = true;
+    fx.playOnAwake = true;
+    fx.Play();
+    fx.Object().SetActive(false);
+    EXPECT_EQ(listed(), idle);
+    fx.Object().SetActive(true);
+    EXPECT_EQ(listed(), idle + 1);
+}
+
 } // namespace

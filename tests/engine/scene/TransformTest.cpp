@@ -55,6 +55,44 @@ TEST(TransformTest, LookAtTurnsTheForwardAxisTowardsThePoint) {
     ExpectNear(o.GetTransform().Forward(), Vec3{3, 4, 0}.Normalized());
 }
 
+// A spin turns with game time about the parent's vertical axis, from wherever the
+// rotation was last set; nothing is updated per frame, so the value is the same
+// however often (or rarely) it is read.
+TEST(TransformTest, ASpinTurnsWithGameTimeFromTheLastSetRotation) {
+    TestEngine t;
+    auto& parent = t.Scene().CreateObject("Parent");
+    parent.GetTransform().SetLocalEulerAngles({0, 0, 90}); // the parent's up is world -x
+    auto& coin = t.Scene().CreateObject("Coin", &parent.GetTransform());
+    ember::Transform& c = coin.GetTransform();
+    c.SetLocalEulerAngles({30, 0, 0});
+    c.SetSpin(90);
+    t.Run(1.0f);
+    ExpectNear(c.LocalEulerAngles(), {30, 90, 0}, 1e-3f);
+    const Quat once = c.Rotation();
+    EXPECT_EQ(c.Rotation(), once); // read again in the same frame
+
+    // Read only now and then, the angle is the same as read every frame.
+    auto& twin = t.Scene().CreateObject("Twin", &parent.GetTransform());
+    twin.GetTransform().SetLocalEulerAngles({30, 90, 0});
+    twin.GetTransform().SetSpin(90);
+    for (int i = 0; i < 25; ++i) {
+        t.Frames(1);
+        (void)twin.GetTransform().Rotation();
+    }
+    EXPECT_LT(ember::AngleBetween(c.LocalRotation(), Quat::FromEuler({30, 135, 0})), 0.01f);
+    EXPECT_LT(ember::AngleBetween(twin.GetTransform().LocalRotation(), c.LocalRotation()), 0.01f);
+
+    // Set while spinning: it spins on from the new rotation. Stopped: it stays put.
+    c.SetLocalEulerAngles({30, 0, 0});
+    t.Run(0.5f);
+    ExpectNear(c.LocalEulerAngles(), {30, 45, 0}, 1e-3f);
+    c.SetSpin(0);
+    const Quat stopped = c.LocalRotation();
+    t.Run(0.5f);
+    EXPECT_EQ(c.LocalRotation(), stopped);
+    EXPECT_EQ(c.Spin(), 0.0f);
+}
+
 TEST(RefTest, ReadsEmptyOnceTheTargetIsDestroyedAtTheEndOfTheFrame) {
     TestEngine t;
     auto& o = t.Scene().CreateObject("Doomed");
