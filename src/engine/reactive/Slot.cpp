@@ -25,7 +25,16 @@ Slot* GrowSlotPool() {
         chunk->slots[i].nextFree = gFreeSlots;
         gFreeSlots = &chunk->slots[i];
     }
+    gFreeSlotCount += kChunk;
     return gFreeSlots;
 }
 
 } // namespace ember::detail
+
+namespace ember {
+
+void ReserveFreeSlots(std::size_t free) {
+    while (detail::gFreeSlotCount < free) detail::GrowSlotPool();
+}
+
+} // namespace ember

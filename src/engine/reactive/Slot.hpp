@@ -60,13 +60,21 @@ struct Slot {
 
 namespace detail {
 inline constinit Slot* gFreeSlots = nullptr;
+inline constinit std::size_t gFreeSlotCount = 0;
 Slot* GrowSlotPool(); // adds a chunk of slots to the free list and returns its head
 } // namespace detail
+
+// Grows the pool, if need be, until at least `free` slots wait on its free list. A scene
+// calls it when it loads, so the subscriptions and routines its run adds later (a finish
+// starting its flights, an effect subscribing as it plays) find room without allocating
+// inside a frame.
+void ReserveFreeSlots(std::size_t free);
 
 inline Slot& Slot::Take(SlotHost& host) {
     Slot* s = detail::gFreeSlots;
     if (!s) s = detail::GrowSlotPool();
     detail::gFreeSlots = s->nextFree;
+    --detail::gFreeSlotCount;
     s->nextFree = nullptr;
     s->host = &host;
     s->live = true;
@@ -77,6 +85,7 @@ inline void Slot::GiveBack(Slot& slot) {
     slot.host = nullptr;
     slot.nextFree = detail::gFreeSlots;
     detail::gFreeSlots = &slot;
+    ++detail::gFreeSlotCount;
 }
 
 } // namespace ember

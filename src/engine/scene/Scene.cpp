@@ -1,4 +1,5 @@
 #include "engine/scene/Scene.hpp"
+#include "engine/reactive/Slot.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -86,6 +87,9 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
     for (const auto& o : objects_)
         if (o) components += o->Components().size();
     for (FrameList* list : {&starts_, &updates_, &lates_}) list->Reserve(components);
+    // And room for about one more subscription or routine per component than the load
+    // made: what a run adds later (a finish's flights) must not grow the pool mid-frame.
+    ReserveFreeSlots(components);
 }
 
 void Scene::Destroy(GameObject& object) {
