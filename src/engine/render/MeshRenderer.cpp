@@ -3,6 +3,7 @@
 #include "engine/math/Hash.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/GameObject.hpp"
 #include "engine/scene/Transform.hpp"
 
 #include <algorithm>
