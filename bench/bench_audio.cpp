@@ -10,71 +10,27 @@
 // Times are the thread's CPU time, so a busy machine's waits count on neither side;
 // allocations are the program's own count (src/app/CountingNew.cpp, linked in as in the
 // game). Numbers, never pass/fail.
-#include "app/autoplay/LevelRun.hpp"
-#include "app/core/GameSession.hpp"
+#include "LevelRuns.hpp"
+
 #include "app/core/HeapCount.hpp"
-#include "engine/platform/InputScript.hpp"
-#include "engine/platform/MemorySettingsStore.hpp"
-#include "engine/scene/BuildList.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
 
 #include <time.h>
 
 namespace {
 
-constexpr float kDt = 0.02f;
-constexpr const char* kAssets = EMBERLANE_BENCH_ASSETS;
-
-struct Played {
-    std::vector<ember::InputEvent> script;
-    long frames = 0;
-    std::string error;
-};
-
-// The autopilot's winning script for a level, played once per program and kept.
-const Played& PlayedLevel(int buildIndex) {
-    static std::map<int, Played> played;
-    auto [it, fresh] = played.try_emplace(buildIndex);
-    Played& p = it->second;
-    if (!fresh) return p;
-    emberlane::LevelRunSetup setup;
-    setup.assets = kAssets;
-    setup.buildIndex = buildIndex;
-    setup.dt = kDt;
-    const emberlane::LevelRunResult r = emberlane::PlayLevel(setup);
-    if (r.outcome == emberlane::LevelRunResult::Outcome::Failed) {
-        p.error = r.error;
-        return p;
-    }
-    p.script = ember::ParseInputScript(r.script, "autopilot script");
-    p.frames = std::lround(static_cast<double>(r.ranSeconds) / static_cast<double>(kDt));
-    return p;
-}
-
-// One run on in-memory platform services, sound and music on (the defaults).
-struct Run {
-    ember::MemorySettingsStore settings;
-    ember::Log log;
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
-    ember::ScriptedInput input;
-    emberlane::GameSession session;
-    explicit Run(const Played& played) : input(played.script), session({settings, log, analytics, haptics, input}, 1, kAssets) {}
-};
+using bench::kDt;
 
 std::size_t Allocations() { return emberlane::HeapAllocationsSoFar().value_or(0); }
 
 void BM_LevelWithMix(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const Played& played = PlayedLevel(level);
+    const bench::Played& played = bench::AutopilotScript(level);
     if (!played.error.empty()) {
         state.SkipWithError(played.error.c_str());
         return;
@@ -90,7 +46,7 @@ void BM_LevelWithMix(benchmark::State& state) {
     int32_t peak = 0;
     for (auto _ : state) {
         const auto runStart = now();
-        Run run(played);
+        bench::Run run(played.script);
         ember::Engine& engine = run.session.Engine();
         engine.SetFixedDeltaTime(kDt);
         if (!run.session.Start(level)) {
@@ -120,15 +76,6 @@ void BM_LevelWithMix(benchmark::State& state) {
     state.counters["peak_dbfs"] = benchmark::Counter(peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -200.0);
 }
 
-int LastLevel() {
-    try {
-        return ember::BuildList::Load(std::string(kAssets) + "/build.json").Count() - 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_audio: %s\n", e.what());
-        return 0;
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +84,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Build index 0 is the transfer scene; the levels follow it.
-    for (int level = 1; level <= LastLevel(); ++level)
+    for (int level = 1, last = bench::LevelCount("bench_audio"); level <= last; ++level)
         benchmark::RegisterBenchmark("BM_LevelWithMix", BM_LevelWithMix)->Arg(level)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,37 +7,19 @@
 // the process's start, which `emberlane sim --seconds 0` times with the load
 // (scripts/bench-table.sh). Numbers only, nothing is pass/fail.
 #include "GrownLevel.hpp"
-
-#include "app/core/GameSession.hpp"
-#include "engine/platform/Analytics.hpp"
-#include "engine/platform/Haptics.hpp"
-#include "engine/platform/InputScript.hpp"
-#include "engine/platform/Log.hpp"
-#include "engine/platform/MemorySettingsStore.hpp"
-#include "engine/scene/BuildList.hpp"
+#include "LevelRuns.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 
 namespace {
 
-constexpr const char* kAssets = EMBERLANE_BENCH_ASSETS;
-
-struct Session {
-    ember::MemorySettingsStore settings;
-    ember::Log log;
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
-    ember::ScriptedInput input{{}};
-    emberlane::GameSession session{{settings, log, analytics, haptics, input}, 1, kAssets};
-};
+using bench::kAssets;
 
 // Level 8 grown to `copies`, written once per program into a temporary folder.
 std::string GrownFile(int copies) {
@@ -54,7 +36,7 @@ std::string GrownFile(int copies) {
 
 template <class LoadOnce>
 void Loads(benchmark::State& state, LoadOnce&& load) {
-    Session s;
+    bench::Run s({}); // no script: nothing is played
     if (!load(s.session)) { // the first copy, so every timed load replaces one
         state.SkipWithError("the level did not load");
         return;
@@ -77,19 +59,10 @@ void BM_LoadGrown(benchmark::State& state) {
     state.counters["items"] = benchmark::Counter(100.0 * static_cast<double>(state.range(0)));
 }
 
-int LevelCount() {
-    try {
-        return ember::BuildList::Load(std::string(kAssets) + "/build.json").Count() - 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_load: %s\n", e.what());
-        return 0;
-    }
-}
-
 // Fixed counts: repetitions run interleaved, and the library compares only runs of the
 // same length.
 const bool kRegistered = [] {
-    for (int level = 1; level <= LevelCount(); ++level)
+    for (int level = 1, last = bench::LevelCount("bench_load"); level <= last; ++level)
         benchmark::RegisterBenchmark("BM_LoadLevel", BM_LoadLevel)->Arg(level)->Unit(benchmark::kMillisecond)->Iterations(20);
     for (const auto& [copies, loads] : {std::pair{1, 20}, {10, 6}, {100, 2}})
         benchmark::RegisterBenchmark("BM_LoadGrown", BM_LoadGrown)->Arg(copies)->Unit(benchmark::kMillisecond)->Iterations(loads);
