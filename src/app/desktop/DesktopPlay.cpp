@@ -238,6 +238,9 @@ int RunPlay(const std::vector<std::string>& args, const std::string& defaultAsse
         setup.screen = {static_cast<float>(fbw), static_cast<float>(fbh)};
         if (!host.Open(std::move(setup), {settings, analytics, haptics})) return Fail(host.Error());
         ember::Engine& engine = host.Engine();
+        // The sounds not played yet render a little after each step's mix (about a
+        // millisecond's worth), so a first play has nothing left to wait for.
+        engine.Audio().SetRenderAhead(8192);
         // Without a device the game plays the same, silent.
         OpenAlOutput sound;
         if (std::string why; sound.Open(why))

@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -474,6 +475,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     a.started = true;
+    // Every sound rendered before the first frame, as a page has always had it: a
+    // phone's frames have no room for a render, and the page loads once.
+    a.host.Engine().Audio().Bank().RenderAhead(std::numeric_limits<std::size_t>::max());
     if (!o.replay) {
         if (o.sound) SetOn(a.host.Settings(), PlayerOption::Sound, *o.sound);
         if (o.music) SetOn(a.host.Settings(), PlayerOption::Music, *o.music);

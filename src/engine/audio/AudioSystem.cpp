@@ -32,7 +32,8 @@ void AudioSystem::Cue(std::string_view cue, SoundId sound, const CueParams& p) {
     play.pan = p.pan;
     play.priority = s.priority;
     play.bus = Bus::Cue;
-    mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
+    bank_.Want(sound);
+    mixer_.Play(bank_.Storage(sound), static_cast<uint32_t>(s.length), play);
 }
 
 void AudioSystem::Note(SoundId sound, float hz, float gain, double at) {
@@ -47,7 +48,8 @@ void AudioSystem::Note(SoundId sound, float hz, float gain, double at) {
     play.delay = start > static_cast<long long>(framesRendered_)
                      ? static_cast<uint32_t>(std::min<long long>(start - static_cast<long long>(framesRendered_), kSampleRate))
                      : 0u;
-    mixer_.Play(s.samples.data(), static_cast<uint32_t>(s.samples.size()), play);
+    bank_.Want(sound);
+    mixer_.Play(bank_.Storage(sound), static_cast<uint32_t>(s.length), play);
 }
 
 void AudioSystem::SetMusicOn(bool on) {
@@ -60,6 +62,8 @@ void AudioSystem::SetDucked(bool ducked) {
 }
 
 void AudioSystem::RenderUntil(double seconds) {
+    // The sounds first played since the last mix, before any voice reads them.
+    if (bank_.AnyWanted()) bank_.RenderWanted();
     const auto target = static_cast<uint64_t>(std::max<long long>(0, std::llround(seconds * kSampleRate)));
     while (framesRendered_ < target) {
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(target - framesRendered_, block_.size() / 2));
@@ -68,6 +72,7 @@ void AudioSystem::RenderUntil(double seconds) {
         if (output_) output_(block_.data(), n);
         framesRendered_ += n;
     }
+    if (renderAhead_ > 0) bank_.RenderAhead(renderAhead_);
 }
 
 void AudioSystem::HashSamples(const int16_t* samples, std::size_t count) {

@@ -51,8 +51,14 @@ public:
     // Where finished frames go: interleaved stereo 16-bit at kSampleRate.
     using Output = std::function<void(const int16_t* frames, std::size_t count)>;
     void SetOutput(Output output) { output_ = std::move(output); }
-    // Mixes every frame up to game time `seconds` (frames already mixed stay mixed).
+    // Mixes every frame up to game time `seconds` (frames already mixed stay mixed),
+    // first rendering the sounds played for the first time since the last call.
     void RenderUntil(double seconds);
+    // A front end that plays live renders the bank ahead of need, about this many layer
+    // samples after each mix, so a first play never waits for a long render; 0 (the
+    // default, as the headless runner has it) renders only what is played. The samples
+    // are the same either way.
+    void SetRenderAhead(std::size_t layerSamples) { renderAhead_ = layerSamples; }
 
     uint64_t FramesRendered() const { return framesRendered_; }
     // The mix's checksum: FNV-1a over every 64-bit word of four 16-bit samples written
@@ -71,6 +77,7 @@ private:
     std::function<void(std::string_view)> cueObserver_;
     Output output_;
     bool soundOn_ = true, musicOn_ = true;
+    std::size_t renderAhead_ = 0;
     uint64_t framesRendered_ = 0;
     uint64_t hash_ = 14695981039346656037ull;
     uint64_t pendingWord_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/scene/NearestName.hpp"
 #include "engine/scene/SceneError.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -177,7 +178,8 @@ void SoundBank::LoadJson(const json& doc, const std::string& label) {
     for (auto& [name, recipe] : recipes) {
         Sound s;
         s.name = name;
-        s.samples = RenderRecipe(recipe, NameSeed(name));
+        s.seed = NameSeed(name);
+        s.length = RecipeLength(recipe);
         s.priority = recipe.priority;
         s.vary = recipe.vary;
         for (const Layer& l : recipe.layers)
@@ -185,11 +187,58 @@ void SoundBank::LoadJson(const json& doc, const std::string& label) {
                 s.rootHz = l.freq;
                 break;
             }
+        s.recipe = std::move(recipe);
+        // Not zeroed here: the render writes every sample, and untouched pages cost nothing.
+        s.samples.reset(new float[std::max<std::size_t>(s.length, 1)]);
         byName.emplace(name, static_cast<SoundId>(sounds.size()));
         sounds.push_back(std::move(s));
     }
     sounds_ = std::move(sounds);
     byName_ = std::move(byName);
+    wanted_ = 0;
+    rendered_ = 0;
+}
+
+void SoundBank::Render(Sound& s) {
+    if (s.rendered) return;
+    RenderRecipe(s.recipe, s.seed, s.samples.get());
+    s.rendered = true;
+    ++rendered_;
+    if (s.wanted) {
+        s.wanted = false;
+        --wanted_;
+    }
+}
+
+void SoundBank::Want(SoundId id) {
+    Sound& s = sounds_[static_cast<std::size_t>(id)];
+    if (s.rendered || s.wanted) return;
+    s.wanted = true;
+    ++wanted_;
+}
+
+void SoundBank::RenderWanted() {
+    for (Sound& s : sounds_) {
+        if (wanted_ == 0) return;
+        if (s.wanted) Render(s);
+    }
+}
+
+bool SoundBank::RenderAhead(std::size_t layerSamples) {
+    std::size_t done = 0;
+    for (Sound& s : sounds_) {
+        if (s.rendered) continue;
+        if (done >= layerSamples) return false;
+        Render(s);
+        for (const Layer& l : s.recipe.layers) done += LayerLength(l);
+    }
+    return true;
+}
+
+std::span<const float> SoundBank::Samples(SoundId id) {
+    Sound& s = sounds_[static_cast<std::size_t>(id)];
+    Render(s);
+    return {s.samples.get(), s.length};
 }
 
 SoundId SoundBank::Find(std::string_view name) const {

@@ -3,6 +3,7 @@
 // envelope, some noise and a gentle filter, rendered once when the bank loads. The
 // file format is in SoundBank.hpp.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -34,7 +35,11 @@ struct Recipe {
     float vary = 3;         // each play varies its pitch by up to this many percent
 };
 
-// The recipe's samples at kSampleRate, mono; `seed` makes the noise of each sound its own.
-std::vector<float> RenderRecipe(const Recipe& recipe, uint32_t seed);
+// Samples in a layer (its length), and in the whole recipe (the latest layer's end).
+std::size_t LayerLength(const Layer& layer);
+std::size_t RecipeLength(const Recipe& recipe);
+// The recipe's RecipeLength samples at kSampleRate, mono, written to out; `seed` makes
+// the noise of each sound its own. Allocates nothing.
+void RenderRecipe(const Recipe& recipe, uint32_t seed, float* out);
 
 } // namespace ember::audio

@@ -52,25 +52,35 @@ double OnePole(float hz) {
 
 } // namespace
 
-std::vector<float> RenderRecipe(const Recipe& recipe, uint32_t seed) {
-    auto samplesIn = [](float seconds) {
-        return static_cast<std::size_t>(std::llround(static_cast<double>(seconds) * kSampleRate));
-    };
+namespace {
+std::size_t SamplesIn(float seconds) {
+    return static_cast<std::size_t>(std::llround(static_cast<double>(seconds) * kSampleRate));
+}
+} // namespace
+
+std::size_t LayerLength(const Layer& layer) { return SamplesIn(layer.length); }
+
+std::size_t RecipeLength(const Recipe& recipe) {
     std::size_t total = 0;
-    for (const Layer& l : recipe.layers) total = std::max(total, samplesIn(l.delay) + samplesIn(l.length));
-    std::vector<float> out(total, 0.0f);
+    for (const Layer& l : recipe.layers) total = std::max(total, SamplesIn(l.delay) + SamplesIn(l.length));
+    return total;
+}
+
+void RenderRecipe(const Recipe& recipe, uint32_t seed, float* out) {
+    const std::size_t total = RecipeLength(recipe);
+    std::fill_n(out, total, 0.0f);
 
     uint32_t layerIndex = 0;
     for (const Layer& l : recipe.layers) {
         uint32_t noise = (seed ^ (0x9e3779b9u * ++layerIndex)) | 1u;
-        const std::size_t begin = samplesIn(l.delay);
-        const std::size_t count = samplesIn(l.length);
+        const std::size_t begin = SamplesIn(l.delay);
+        const std::size_t count = SamplesIn(l.length);
         const double octaves = l.freqEnd ? Log2(static_cast<double>(*l.freqEnd) / l.freq) : 0.0;
         const double attack = std::min(static_cast<double>(l.attack), static_cast<double>(l.length));
         const double lp = l.lowpass ? OnePole(*l.lowpass) : 0.0;
         const double hp = l.highpass ? OnePole(*l.highpass) : 0.0;
         double phase = 0, lp1 = 0, lp2 = 0, hpState = 0;
-        for (std::size_t i = 0; i < count && begin + i < out.size(); ++i) {
+        for (std::size_t i = 0; i < count && begin + i < total; ++i) {
             const double t = static_cast<double>(i) / kSampleRate;
             const double u = static_cast<double>(i) / static_cast<double>(count);
             const double freq = octaves != 0.0 ? l.freq * Exp2(octaves * u) : l.freq;
@@ -105,7 +115,6 @@ std::vector<float> RenderRecipe(const Recipe& recipe, uint32_t seed) {
             out[begin + i] += static_cast<float>(v * recipe.gain);
         }
     }
-    return out;
 }
 
 } // namespace ember::audio

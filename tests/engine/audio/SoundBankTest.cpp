@@ -27,12 +27,12 @@ TEST(SoundBankTest, ShippedRecipesCoverEveryCueAndStayShort) {
     for (std::string_view cue : emberlane::kCueNames) {
         const auto id = bank.Find(cue);
         ASSERT_NE(id, ember::audio::kNoSound) << cue;
-        const auto& s = bank.Get(id);
-        const double seconds = static_cast<double>(s.samples.size()) / ember::audio::kSampleRate;
+        const auto samples = bank.Samples(id);
+        const double seconds = static_cast<double>(samples.size()) / ember::audio::kSampleRate;
         // Short answers to events; only the win and lose phrases may run longer.
         EXPECT_LE(seconds, cue == "win" || cue == "lose" ? 2.0 : 0.4) << cue;
         float peak = 0;
-        for (float x : s.samples) peak = std::max(peak, std::fabs(x));
+        for (float x : samples) peak = std::max(peak, std::fabs(x));
         EXPECT_GT(peak, 0.02f) << cue << " is silent";
         EXPECT_LT(peak, 0.9f) << cue;
     }
@@ -91,11 +91,11 @@ TEST(SoundBankTest, EveryProblemOfAFileIsListed) {
 TEST(SoundBankTest, ALayerLastsItsDelayAndLengthAndStartsAtItsDelay) {
     SoundBank bank;
     bank.LoadJson(OneLayer({{"shape", "sine"}, {"freq", 1000}, {"delay", 0.1}, {"length", 0.2}}), "t");
-    const auto& s = bank.Get(bank.Find("blip"));
-    EXPECT_EQ(s.samples.size(), 14400u); // 0.3 s at 48 kHz
-    for (std::size_t i = 0; i < 4800; ++i) ASSERT_EQ(s.samples[i], 0.0f) << i;
+    const auto samples = bank.Samples(bank.Find("blip"));
+    EXPECT_EQ(samples.size(), 14400u); // 0.3 s at 48 kHz
+    for (std::size_t i = 0; i < 4800; ++i) ASSERT_EQ(samples[i], 0.0f) << i;
     float peak = 0;
-    for (std::size_t i = 4800; i < s.samples.size(); ++i) peak = std::max(peak, std::fabs(s.samples[i]));
+    for (std::size_t i = 4800; i < samples.size(); ++i) peak = std::max(peak, std::fabs(samples[i]));
     EXPECT_GT(peak, 0.9f);
 }
 
