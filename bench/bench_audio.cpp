@@ -5,7 +5,9 @@
 //   mix_percent        mixing time over the whole run's, load included (what sim pays);
 //   mix_frame_percent  mixing time over the frames' and the mixing's alone (stricter);
 //   mix_ms, run_ms     CPU time of the mixing, and of the whole run, per run;
-//   mix_allocs         allocations made while mixing, over the whole level;
+//   sounds_ms          CPU time of rendering the sounds the level plays, each the first
+//                      time it is played (part of the run, not of the mix);
+//   mix_allocs         allocations made while mixing and rendering, over the whole level;
 //   peak_dbfs          the loudest sample of the mix, after the limiter.
 // Times are the thread's CPU time, so a busy machine's waits count on neither side;
 // allocations are the program's own count (src/app/CountingNew.cpp, linked in as in the
@@ -41,7 +43,7 @@ void BM_LevelWithMix(benchmark::State& state) {
         return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
     };
     const auto since = [&](double t) { return now() - t; };
-    double mixSeconds = 0, frameSeconds = 0, runSeconds = 0;
+    double mixSeconds = 0, soundSeconds = 0, frameSeconds = 0, runSeconds = 0;
     std::size_t mixAllocations = 0;
     int32_t peak = 0;
     for (auto _ : state) {
@@ -55,6 +57,11 @@ void BM_LevelWithMix(benchmark::State& state) {
         }
         for (long i = 0; i < played.frames; ++i) {
             const std::size_t before = Allocations();
+            // The sounds first played in the last frame render before the mix reads them
+            // (RenderUntil would do it itself): timed apart, as the bank's work.
+            const auto soundStart = now();
+            engine.Audio().Bank().RenderWanted();
+            soundSeconds += since(soundStart);
             const auto mixStart = now();
             engine.Audio().RenderUntil(engine.Time().time + static_cast<double>(kDt));
             mixSeconds += since(mixStart);
@@ -71,6 +78,7 @@ void BM_LevelWithMix(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["mix_ms"] = benchmark::Counter(1000.0 * mixSeconds / runs);
     state.counters["run_ms"] = benchmark::Counter(1000.0 * runSeconds / runs);
+    state.counters["sounds_ms"] = benchmark::Counter(1000.0 * soundSeconds / runs);
     state.counters["mix_allocs"] = benchmark::Counter(static_cast<double>(mixAllocations) / runs);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(played.frames));
     state.counters["peak_dbfs"] = benchmark::Counter(peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -200.0);

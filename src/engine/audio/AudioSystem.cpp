@@ -3,9 +3,11 @@
 #include "engine/audio/AudioMath.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ember::audio {
 
@@ -67,31 +69,51 @@ void AudioSystem::RenderUntil(double seconds) {
     const auto target = static_cast<uint64_t>(std::max<long long>(0, std::llround(seconds * kSampleRate)));
     while (framesRendered_ < target) {
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(target - framesRendered_, block_.size() / 2));
-        mixer_.Render(block_.data(), n);
-        HashSamples(block_.data(), 2 * n);
+        if (mixer_.Render(block_.data(), n) && pendingCount_ == 0 && n % 2 == 0) HashSilence(n / 2);
+        else HashSamples(block_.data(), 2 * n);
         if (output_) output_(block_.data(), n);
         framesRendered_ += n;
     }
     if (renderAhead_ > 0) bank_.RenderAhead(renderAhead_);
 }
 
+namespace {
+constexpr uint64_t kPrime = 1099511628211ull;
+} // namespace
+
 void AudioSystem::HashSamples(const int16_t* samples, std::size_t count) {
-    constexpr uint64_t kPrime = 1099511628211ull;
     std::size_t i = 0;
     // Four samples make a word, however the frames were cut into blocks.
     for (; i < count && pendingCount_ != 0; ++i) Pend(samples[i]);
+    uint64_t hash = hash_;
     for (; i + 4 <= count; i += 4) {
         uint64_t word = 0;
-        for (std::size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(static_cast<uint16_t>(samples[i + k])) << (16 * k);
-        hash_ = (hash_ ^ word) * kPrime;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, samples + i, sizeof word); // the first sample in the low bits
+        } else {
+            for (std::size_t k = 0; k < 4; ++k)
+                word |= static_cast<uint64_t>(static_cast<uint16_t>(samples[i + k])) << (16 * k);
+        }
+        hash = (hash ^ word) * kPrime;
     }
+    hash_ = hash;
     for (; i < count; ++i) Pend(samples[i]);
+}
+
+void AudioSystem::HashSilence(std::size_t words) {
+    // (h ^ 0) * p, `words` times: h * p^words, the power by squaring.
+    uint64_t power = 1, base = kPrime;
+    for (std::size_t k = words; k > 0; k >>= 1) {
+        if (k & 1) power *= base;
+        base *= base;
+    }
+    hash_ *= power;
 }
 
 void AudioSystem::Pend(int16_t sample) {
     pendingWord_ |= static_cast<uint64_t>(static_cast<uint16_t>(sample)) << (16 * pendingCount_);
     if (++pendingCount_ == 4) {
-        hash_ = (hash_ ^ pendingWord_) * 1099511628211ull;
+        hash_ = (hash_ ^ pendingWord_) * kPrime;
         pendingWord_ = 0;
         pendingCount_ = 0;
     }
@@ -100,7 +122,7 @@ void AudioSystem::Pend(int16_t sample) {
 uint64_t AudioSystem::Hash() const {
     // A last word of fewer than four samples counts with its length.
     if (pendingCount_ == 0) return hash_;
-    return ((hash_ ^ pendingWord_) * 1099511628211ull) ^ pendingCount_;
+    return ((hash_ ^ pendingWord_) * kPrime) ^ pendingCount_;
 }
 
 std::string AudioSystem::HashHex() const {

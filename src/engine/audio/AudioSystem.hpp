@@ -69,6 +69,8 @@ public:
 
 private:
     void HashSamples(const int16_t* samples, std::size_t count);
+    // As HashSamples over `words` words of four nought samples, without reading them.
+    void HashSilence(std::size_t words);
     void Pend(int16_t sample);
 
     SoundBank bank_;

@@ -5,16 +5,56 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ember::audio {
 
 namespace {
+// Four floats, added and multiplied lane by lane (plain IEEE operations, each lane
+// rounded exactly as a single float would be).
+using Floats4 = float __attribute__((vector_size(16)));
+
 // To 16 bits, rounded half away from nought, full scale clipped. Branch-free, so the
 // block's loop runs on vectors.
 int32_t Quantize(float x) {
     const float scaled = std::min(std::max(x * 32767.0f, -32767.0f), 32767.0f);
     return static_cast<int32_t>(scaled + std::copysign(0.5f, scaled));
 }
+
+#if defined(__SSE2__)
+// Quantize for four frames at a time, interleaved into 16-bit pairs, with the block's
+// peak: the same operations lane by lane (the clamps take their operands in the order
+// std::min and std::max do), and the packing to 16 bits never saturates, every value
+// being within full scale already. Returns the
+// frames done; the rest are left to Quantize.
+std::size_t QuantizeBlock(const float* left, const float* right, std::size_t n, int16_t* out, int32_t& peak) {
+    const __m128 scale = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32767.0f), high = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f), sign = _mm_set1_ps(-0.0f);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = zero;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 l = _mm_mul_ps(_mm_loadu_ps(left + i), scale);
+        __m128 r = _mm_mul_ps(_mm_loadu_ps(right + i), scale);
+        l = _mm_min_ps(high, _mm_max_ps(low, l));
+        r = _mm_min_ps(high, _mm_max_ps(low, r));
+        l = _mm_add_ps(l, _mm_or_ps(_mm_and_ps(l, sign), half));
+        r = _mm_add_ps(r, _mm_or_ps(_mm_and_ps(r, sign), half));
+        const __m128i li = _mm_cvttps_epi32(l), ri = _mm_cvttps_epi32(r);
+        const __m128i pairs = _mm_packs_epi32(_mm_unpacklo_epi32(li, ri), _mm_unpackhi_epi32(li, ri));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), pairs);
+        top = _mm_max_epi16(top, _mm_max_epi16(pairs, _mm_sub_epi16(zero, pairs)));
+    }
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
+    for (int16_t lane : lanes) peak = std::max(peak, static_cast<int32_t>(lane));
+    return i;
+}
+#endif
 } // namespace
 
 int Mixer::Play(const float* samples, uint32_t length, const PlayParams& p) {
@@ -89,6 +129,29 @@ void Mixer::MixVoice(Voice& v, float* left, float* right, std::size_t frames) {
         const float gl = v.left, gr = v.right;
         uint64_t pos = v.position;
         const uint64_t step = v.step;
+        // Four frames at a time: the samples are fetched one by one (each frame reads
+        // where its own position falls), the arithmetic runs on vectors, each lane
+        // exactly the operations of one frame below.
+        const Floats4 gl4 = {gl, gl, gl, gl}, gr4 = {gr, gr, gr, gr};
+        for (; i + 4 <= n; i += 4) {
+            const uint64_t p1 = pos + step, p2 = p1 + step, p3 = p2 + step;
+            const auto i0 = static_cast<uint32_t>(pos >> 32), i1 = static_cast<uint32_t>(p1 >> 32),
+                       i2 = static_cast<uint32_t>(p2 >> 32), i3 = static_cast<uint32_t>(p3 >> 32);
+            const Floats4 a = {samples[i0], samples[i1], samples[i2], samples[i3]};
+            const Floats4 b = {samples[i0 + 1], samples[i1 + 1], samples[i2 + 1], samples[i3 + 1]};
+            const Floats4 frac = Floats4{static_cast<float>(static_cast<uint32_t>(pos)), static_cast<float>(static_cast<uint32_t>(p1)),
+                                         static_cast<float>(static_cast<uint32_t>(p2)), static_cast<float>(static_cast<uint32_t>(p3))} *
+                                 (1.0f / 4294967296.0f);
+            const Floats4 s4 = a + (b - a) * frac;
+            Floats4 l, r;
+            std::memcpy(&l, left + i, sizeof l);
+            std::memcpy(&r, right + i, sizeof r);
+            l += s4 * gl4;
+            r += s4 * gr4;
+            std::memcpy(left + i, &l, sizeof l);
+            std::memcpy(right + i, &r, sizeof r);
+            pos = p3 + step;
+        }
         for (; i < n; ++i) {
             const auto index = static_cast<uint32_t>(pos >> 32);
             const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
@@ -117,16 +180,50 @@ void Mixer::MixVoice(Voice& v, float* left, float* right, std::size_t frames) {
     }
 }
 
-void Mixer::Render(int16_t* out, std::size_t frames) {
-    // About 50 ms to follow a new music gain, about 150 ms for the limiter to let go.
-    constexpr float kMusicFollow = 1.0f / 2400.0f;
-    constexpr float kRelease = 1.0f / 7200.0f;
+namespace {
+// About 50 ms to follow a new music gain, about 150 ms for the limiter to let go.
+constexpr float kMusicFollow = 1.0f / 2400.0f;
+constexpr float kRelease = 1.0f / 7200.0f;
+} // namespace
+
+bool Mixer::MusicGainMoves() const {
+    // The gain's next step leaves it where it is: so will every later one, until the
+    // target changes, exactly as stepping it sample by sample would.
+    return musicGain_ + (musicTarget_ - musicGain_) * kMusicFollow != musicGain_;
+}
+
+void Mixer::StepMusicGain(std::size_t n) {
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const float next = musicGain_ + (musicTarget_ - musicGain_) * kMusicFollow;
+        if (next == musicGain_) break;
+        musicGain_ = next;
+        gains_[i] = next;
+    }
+    for (std::size_t k = i; k < n; ++k) gains_[k] = musicGain_;
+}
+
+bool Mixer::Render(int16_t* out, std::size_t frames) {
+    bool silent = true;
     while (frames > 0) {
         const std::size_t n = std::min(frames, kBlock);
+        bool cue = false, music = false;
+        for (const Voice& v : voices_) {
+            cue = cue || (v.live && v.bus == Bus::Cue);
+            music = music || (v.live && v.bus == Bus::Music);
+        }
+        // No voice and a limiter at rest: silence, the same samples as mixing nothing
+        // would give, only the music's gain still moving on as it would.
+        if (!cue && !music && limiterGain_ == 1.0f) {
+            if (MusicGainMoves()) StepMusicGain(n);
+            std::fill_n(out, 2 * n, int16_t{0});
+            out += 2 * n;
+            frames -= n;
+            continue;
+        }
+        silent = false;
         std::fill_n(cueL_.begin(), n, 0.0f);
         std::fill_n(cueR_.begin(), n, 0.0f);
-        bool music = false;
-        for (const Voice& v : voices_) music = music || (v.live && v.bus == Bus::Music);
         if (music) {
             std::fill_n(musL_.begin(), n, 0.0f);
             std::fill_n(musR_.begin(), n, 0.0f);
@@ -137,16 +234,13 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
             else MixVoice(v, cueL_.data(), cueR_.data(), n);
         }
         // The music's gain, where it still moves, and the music summed onto the cues.
-        // A gain that has arrived (its next step rounds to nothing) stays put for the
-        // block, exactly as stepping it sample by sample would leave it.
-        if ((musicTarget_ - musicGain_) * kMusicFollow != 0.0f) {
-            for (std::size_t i = 0; i < n; ++i) {
-                musicGain_ += (musicTarget_ - musicGain_) * kMusicFollow;
-                if (music) {
-                    cueL_[i] += musL_[i] * musicGain_;
-                    cueR_[i] += musR_[i] * musicGain_;
+        if (MusicGainMoves()) {
+            StepMusicGain(n);
+            if (music)
+                for (std::size_t i = 0; i < n; ++i) {
+                    cueL_[i] += musL_[i] * gains_[i];
+                    cueR_[i] += musR_[i] * gains_[i];
                 }
-            }
         } else if (music) {
             const float gain = musicGain_;
             for (std::size_t i = 0; i < n; ++i) {
@@ -155,7 +249,8 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
             }
         }
         int over = 0;
-        for (std::size_t i = 0; i < n; ++i) over |= static_cast<int>(std::fabs(cueL_[i]) > kCeiling) | static_cast<int>(std::fabs(cueR_[i]) > kCeiling);
+        for (std::size_t i = 0; i < n; ++i)
+            over |= static_cast<int>(std::fabs(cueL_[i]) > kCeiling) | static_cast<int>(std::fabs(cueR_[i]) > kCeiling);
         // Instant attack, slow release: no sample ever leaves above the ceiling. A
         // limiter at rest under a block that stays below the ceiling has nothing to do.
         if (limiterGain_ != 1.0f || over != 0)
@@ -167,7 +262,11 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
                 cueR_[i] *= limiterGain_;
             }
         int32_t peak = peak_;
-        for (std::size_t i = 0; i < n; ++i) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        i = QuantizeBlock(cueL_.data(), cueR_.data(), n, out, peak);
+#endif
+        for (; i < n; ++i) {
             const int32_t l = Quantize(cueL_[i]), r = Quantize(cueR_[i]);
             peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
             out[2 * i] = static_cast<int16_t>(l);
@@ -177,6 +276,7 @@ void Mixer::Render(int16_t* out, std::size_t frames) {
         out += 2 * n;
         frames -= n;
     }
+    return silent;
 }
 
 } // namespace ember::audio

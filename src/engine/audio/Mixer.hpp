@@ -40,8 +40,9 @@ public:
     // The music bus's gain, reached smoothly over about 50 ms (ducking, the music switch).
     void SetMusicGain(float gain) { musicTarget_ = gain; }
 
-    // Mixes `frames` stereo frames into out (interleaved left, right).
-    void Render(int16_t* out, std::size_t frames);
+    // Mixes `frames` stereo frames into out (interleaved left, right). True when every
+    // sample written is nought (no voice played and the limiter was at rest).
+    bool Render(int16_t* out, std::size_t frames);
 
     int ActiveVoices() const;
     // The largest absolute sample written so far, after the limiter.
@@ -63,13 +64,17 @@ private:
     static constexpr std::size_t kBlock = 256;
 
     void MixVoice(Voice& v, float* left, float* right, std::size_t frames);
+    bool MusicGainMoves() const;
+    // Steps the music's gain sample by sample over n samples into gains_, stopping
+    // early once it rests.
+    void StepMusicGain(std::size_t n);
 
     std::array<Voice, kVoices> voices_{};
     uint64_t serial_ = 0;
     float musicGain_ = 1, musicTarget_ = 1;
     float limiterGain_ = 1;
     int32_t peak_ = 0;
-    std::array<float, kBlock> cueL_{}, cueR_{}, musL_{}, musR_{};
+    std::array<float, kBlock> cueL_{}, cueR_{}, musL_{}, musR_{}, gains_{};
 };
 
 } // namespace ember::audio
