@@ -53,6 +53,8 @@ double OnePole(float hz) {
 } // namespace
 
 namespace {
+constexpr std::size_t kChunk = 64;
+
 std::size_t SamplesIn(float seconds) {
     return static_cast<std::size_t>(std::llround(static_cast<double>(seconds) * kSampleRate));
 }
@@ -79,40 +81,65 @@ void RenderRecipe(const Recipe& recipe, uint32_t seed, float* out) {
         const double attack = std::min(static_cast<double>(l.attack), static_cast<double>(l.length));
         const double lp = l.lowpass ? OnePole(*l.lowpass) : 0.0;
         const double hp = l.highpass ? OnePole(*l.highpass) : 0.0;
+        const std::size_t end = std::min(count, total - begin);
         double phase = 0, lp1 = 0, lp2 = 0, hpState = 0;
-        for (std::size_t i = 0; i < count && begin + i < total; ++i) {
-            const double t = static_cast<double>(i) / kSampleRate;
-            const double u = static_cast<double>(i) / static_cast<double>(count);
-            const double freq = octaves != 0.0 ? l.freq * Exp2(octaves * u) : l.freq;
-            const double dt = freq / kSampleRate;
-            double v = Oscillator(l.shape, phase, dt, noise);
-            if (l.noise > 0 && l.shape != Shape::Noise) {
-                uint32_t& n = noise;
-                const double hiss = Oscillator(Shape::Noise, 0, 0, n);
-                v = v * (1.0 - l.noise) + hiss * l.noise;
-            }
-            phase += dt;
-            phase -= std::floor(phase);
-
-            double env = 1.0;
-            if (t < attack) {
-                env = t / attack;
+        // A chunk's pitches and envelope first, the powers and logarithms many at a time
+        // (the same values one call each would give), then its samples one after another.
+        double freqs[kChunk], envs[kChunk], falls[kChunk], powers[kChunk];
+        std::size_t fallAt[kChunk];
+        for (std::size_t c = 0; c < end; c += kChunk) {
+            const std::size_t m = std::min(kChunk, end - c);
+            if (octaves != 0.0) {
+                for (std::size_t j = 0; j < m; ++j)
+                    powers[j] = octaves * (static_cast<double>(c + j) / static_cast<double>(count));
+                Exp2Many(powers, freqs, m);
+                for (std::size_t j = 0; j < m; ++j) freqs[j] = l.freq * freqs[j];
             } else {
-                const double rest = static_cast<double>(l.length) - attack;
-                const double fall = rest > 0 ? 1.0 - (t - attack) / rest : 0.0;
-                env = fall <= 0 ? 0.0 : Exp2(static_cast<double>(l.curve) * Log2(fall));
+                for (std::size_t j = 0; j < m; ++j) freqs[j] = l.freq;
             }
-            v *= env * l.gain;
-            if (l.lowpass) {
-                lp1 += lp * (v - lp1);
-                lp2 += lp * (lp1 - lp2);
-                v = lp2;
+            std::size_t falling = 0;
+            for (std::size_t j = 0; j < m; ++j) {
+                const double t = static_cast<double>(c + j) / kSampleRate;
+                if (t < attack) {
+                    envs[j] = t / attack;
+                } else {
+                    const double rest = static_cast<double>(l.length) - attack;
+                    const double fall = rest > 0 ? 1.0 - (t - attack) / rest : 0.0;
+                    envs[j] = 0.0;
+                    if (!(fall <= 0)) {
+                        falls[falling] = fall;
+                        fallAt[falling++] = j;
+                    }
+                }
             }
-            if (l.highpass) {
-                hpState += hp * (v - hpState);
-                v -= hpState;
+            Log2Many(falls, powers, falling);
+            for (std::size_t k = 0; k < falling; ++k) powers[k] = static_cast<double>(l.curve) * powers[k];
+            Exp2Many(powers, falls, falling);
+            for (std::size_t k = 0; k < falling; ++k) envs[fallAt[k]] = falls[k];
+
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::size_t i = c + j;
+                const double dt = freqs[j] / kSampleRate;
+                double v = Oscillator(l.shape, phase, dt, noise);
+                if (l.noise > 0 && l.shape != Shape::Noise) {
+                    uint32_t& n = noise;
+                    const double hiss = Oscillator(Shape::Noise, 0, 0, n);
+                    v = v * (1.0 - l.noise) + hiss * l.noise;
+                }
+                phase += dt;
+                phase -= std::floor(phase);
+                v *= envs[j] * l.gain;
+                if (l.lowpass) {
+                    lp1 += lp * (v - lp1);
+                    lp2 += lp * (lp1 - lp2);
+                    v = lp2;
+                }
+                if (l.highpass) {
+                    hpState += hp * (v - hpState);
+                    v -= hpState;
+                }
+                out[begin + i] += static_cast<float>(v * recipe.gain);
             }
-            out[begin + i] += static_cast<float>(v * recipe.gain);
         }
     }
 }

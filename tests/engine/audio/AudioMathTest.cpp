@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,36 @@ TEST(AudioMathTest, TheCurvesAreBitForBitTheFullSeries) {
     EXPECT_EQ(ember::audio::Exp2(10), 1024.0);
     EXPECT_EQ(ember::audio::Log2(1.0), 0.0);
     EXPECT_EQ(ember::audio::Log2(0.125), -3.0);
+}
+
+TEST(AudioMathTest, ManyAtATimeIsBitForBitOneAtATime) {
+    // Lengths that fill whole sets of lanes and ones that leave a remainder; values
+    // whose series stop at very different terms side by side (0, tiny, large, 1, a power
+    // of two, a subnormal), as an envelope and a sweep mix them.
+    uint64_t state = 0x2545f4914f6cdd1du;
+    auto random = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    std::vector<double> x, y;
+    for (int i = 0; i < 100003; ++i) {
+        const int kind = i % 7;
+        x.push_back(kind == 0 ? (random() - 0.5) * 120.0 : kind == 1 ? random() * 1e-9 : kind == 2 ? 0.0 : random() * 8.0 - 4.0);
+        y.push_back(kind == 0 ? random() : kind == 1 ? 1.0 : kind == 2 ? 0.25 : kind == 3 ? 4.9e-320 : 0.05 + 20.0 * random());
+    }
+    int differing = 0;
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{13}, x.size()}) {
+        std::vector<double> exps(n), logs(n);
+        ember::audio::Exp2Many(x.data(), exps.data(), n);
+        ember::audio::Log2Many(y.data(), logs.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (Bits(exps[i]) != Bits(ember::audio::Exp2(x[i]))) ++differing;
+            if (Bits(logs[i]) != Bits(ember::audio::Log2(y[i]))) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
