@@ -1,5 +1,5 @@
 #pragma once
-// The game's sounds, rendered from the recipes of assets/sounds.json when it loads:
+// The game's sounds, rendered from the recipes of assets/sounds.json:
 //
 //   {"sounds": {"feed": {"gain": 0.5, "priority": 2, "vary": 3, "layers": [
 //       {"shape": "triangle", "freq": 880, "freqEnd": 990, "length": 0.2,

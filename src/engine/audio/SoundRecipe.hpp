@@ -1,7 +1,7 @@
 #pragma once
 // A sound described as a recipe: layers of one oscillator each, with a pitch sweep, an
-// envelope, some noise and a gentle filter, rendered once when the bank loads. The
-// file format is in SoundBank.hpp.
+// envelope, some noise and a gentle filter, rendered once, the first time it is wanted.
+// The file format is in SoundBank.hpp.
 #include <array>
 #include <cstddef>
 #include <cstdint>
