@@ -47,16 +47,21 @@ uint64_t Bits(double v) {
     return b;
 }
 
-TEST(AudioMathTest, TheCurvesAreBitForBitTheFullSeries) {
-    // An envelope's fall in (0, 1], pitch sweeps of a few octaves either way, and the
-    // exponents an envelope's curve makes of them; random doubles as well as a grid.
-    uint64_t state = 0x9e3779b97f4a7c15u;
-    auto random = [&state] {
+// Doubles in [0, 1) from a xorshift generator: the same inputs on every run.
+struct Uniform {
+    uint64_t state;
+    double operator()() {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
         return static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    }
+};
+
+TEST(AudioMathTest, TheCurvesAreBitForBitTheFullSeries) {
+    // An envelope's fall in (0, 1], pitch sweeps of a few octaves either way, and the
+    // exponents an envelope's curve makes of them; random doubles as well as a grid.
+    Uniform random{0x9e3779b97f4a7c15u};
     int differing = 0;
     for (int i = 0; i < 200000; ++i) {
         const double fall = i == 0 ? 1.0 : random();
@@ -79,13 +84,7 @@ TEST(AudioMathTest, ManyAtATimeIsBitForBitOneAtATime) {
     // Lengths that fill whole sets of lanes and ones that leave a remainder; values
     // whose series stop at very different terms side by side (0, tiny, large, 1, a power
     // of two, a subnormal), as an envelope and a sweep mix them.
-    uint64_t state = 0x2545f4914f6cdd1du;
-    auto random = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    Uniform random{0x2545f4914f6cdd1du};
     std::vector<double> x, y;
     for (int i = 0; i < 100003; ++i) {
         const int kind = i % 7;
