@@ -11,7 +11,17 @@ set(EMBERLANE_SITE ${CMAKE_BINARY_DIR}/site)
 # every co_await.
 # The page is built for size (-Oz): it is downloaded on every first visit, and the
 # frame's work is far below a phone's budget either way.
-set(EMBERLANE_WEB_FLAGS -fexceptions -Oz)
+set(EMBERLANE_WEB_OPT -Oz CACHE STRING "The page's optimisation level (compiler and wasm-opt)")
+set(EMBERLANE_WEB_FLAGS -fexceptions ${EMBERLANE_WEB_OPT})
+# A page whose module keeps its function names, so that a DevTools profile names them.
+option(EMBERLANE_WEB_PROFILE "Keep the page's function names for profiling" OFF)
+if(EMBERLANE_WEB_PROFILE)
+  set(EMBERLANE_WEB_STRIP -g --strip-producers)
+  set(EMBERLANE_WEB_LINK_NAMES --profiling-funcs)
+else()
+  set(EMBERLANE_WEB_STRIP --strip-debug --strip-producers)
+  set(EMBERLANE_WEB_LINK_NAMES)
+endif()
 foreach(target emberlane_engine emberlane_game emberlane_app_core emberlane_render_core emberlane_render)
   if(TARGET ${target})
     target_compile_options(${target} PRIVATE ${EMBERLANE_WEB_FLAGS} -Wno-deprecated-experimental-coroutine)
@@ -85,7 +95,7 @@ add_custom_command(
 add_custom_target(emberlane_web_fixtures ALL DEPENDS ${EMBERLANE_SITE}/fixtures.data ${EMBERLANE_SITE}/fixtures.js)
 
 target_link_options(emberlane_web PRIVATE
-  ${EMBERLANE_WEB_FLAGS}
+  ${EMBERLANE_WEB_FLAGS} ${EMBERLANE_WEB_LINK_NAMES}
   -sENVIRONMENT=web
   # Emscripten's own OpenAL over Web Audio; nothing to download.
   -lopenal
@@ -105,7 +115,7 @@ target_link_options(emberlane_web PRIVATE
 find_program(EMBERLANE_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET emberlane_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${EMBERLANE_SHELL_FILES} ${EMBERLANE_SITE}
-  COMMAND ${EMBERLANE_WASM_OPT} -Oz --strip-debug --strip-producers ${EMBERLANE_SITE}/emberlane.wasm
+  COMMAND ${EMBERLANE_WASM_OPT} ${EMBERLANE_WEB_OPT} ${EMBERLANE_WEB_STRIP} ${EMBERLANE_SITE}/emberlane.wasm
           -o ${EMBERLANE_SITE}/emberlane.wasm
   COMMAND ${EMBERLANE_NODE} ${EMBERLANE_PACK_SITE} site ${EMBERLANE_SITE} ${EMBERLANE_BUILD_ID_HEADER}
   COMMENT "Copying the HTML shell, the single-file page and compressed copies into ${EMBERLANE_SITE}")

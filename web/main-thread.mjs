@@ -8,8 +8,10 @@
 // Prints the median, 90th percentile and worst callback over the displayed frames from
 // the second second of game time to SECONDS (default 12), with the last frame's draw
 // calls and triangles. A shared machine's load only ever adds time: compare builds in
-// turns on the same machine.
+// turns on the same machine. This compares builds unthrottled; the phone budget, with
+// the whole frame's main-thread work under 4x throttling, is web/phone-budget.mjs.
 import { readFileSync } from "node:fs";
+import { percentile, timeFrameCallbacks } from "./frame-timing.mjs";
 import { startHarness, waitFor } from "./tests/harness.mjs";
 
 const [level, scriptFile, seconds = "12"] = process.argv.slice(2);
@@ -23,28 +25,16 @@ const until = Number(seconds);
 const h = await startHarness();
 try {
   const page = await h.context.newPage();
-  await page.addInitScript(() => {
-    // Wrap the browser's frame callbacks before the game's module asks for them.
-    const samples = [];
-    window.__frameSamples = samples;
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((time) => {
-      const start = performance.now();
-      callback(time);
-      const stats = window.emberlane && window.emberlane.stats ? window.emberlane.stats() : null;
-      if (stats && stats.gameTime !== undefined) samples.push([stats.gameTime, performance.now() - start]);
-    });
-  });
+  await timeFrameCallbacks(page, { gameTime: true });
   const query = new URLSearchParams({ start: level, seed: "1", script });
   await page.goto(`${h.url}?${query}`);
   await waitFor(page, () => window.emberlane && window.emberlane.state().ready, null, { what: "the game to start" });
   await waitFor(page, (t) => window.emberlane.stats().gameTime >= t, until,
                 { what: `${until} s of game time`, timeout: 180000 });
-  const { samples, stats } = await page.evaluate(() => ({ samples: window.__frameSamples, stats: window.emberlane.stats() }));
-  const ms = samples.filter(([t]) => t >= 1 && t <= until).map(([, d]) => d).sort((a, b) => a - b);
-  const at = (q) => ms[Math.min(ms.length - 1, Math.floor(q * ms.length))];
-  console.log(`level ${level}: ${ms.length} frames, main thread per frame median ${at(0.5).toFixed(2)} ms, ` +
-              `p90 ${at(0.9).toFixed(2)} ms, worst ${ms[ms.length - 1].toFixed(2)} ms; ` +
+  const { frames, stats } = await page.evaluate(() => ({ frames: window.__frames, stats: window.emberlane.stats() }));
+  const ms = frames.ms.filter((_, i) => frames.gameTime[i] >= 1 && frames.gameTime[i] <= until).sort((a, b) => a - b);
+  console.log(`level ${level}: ${ms.length} frames, main thread per frame median ${percentile(ms, 50).toFixed(2)} ms, ` +
+              `p90 ${percentile(ms, 90).toFixed(2)} ms, worst ${ms[ms.length - 1].toFixed(2)} ms; ` +
               `last frame ${stats.drawCalls} draw calls, ${stats.triangles} triangles`);
   await page.close();
 } finally {

@@ -1,176 +1,288 @@
-// A phone's frame budget: the page plays a level (default 8) from the script its
-// autopilot wins it with, at the pace a player has it (not a replay's fast strides), in
-// headless Chromium at 390x844 CSS pixels, device pixel ratio 1, with the main thread's
-// CPU slowed RATE times (default 4) through the DevTools protocol
-// (Emulation.setCPUThrottlingRate). It prints the main thread's work per displayed
-// frame (median, p95, p99, max) from a DevTools trace (wall time, and the thread's CPU
-// time, which leaves out its waits), the game's own part of it (the animation-frame
-// callback: the game steps and the renderer's submission), how many game steps each
-// displayed frame ran, and the renderer's gather and submit times. A measurement, not a
-// test: nothing here passes or fails, and the figures depend on the machine (a busy one
-// only adds time; without a GPU, Chromium draws on the CPU too).
+// A phone's frame budget: the main thread's work in each frame of a level played in the
+// page, with the main thread slowed RATE times (default 4) as a mid-range phone's is, at
+// 390x844 CSS pixels and device pixel ratio 1, in headless Chromium. A measuring tool,
+// not a test: nothing here passes or fails.
 //
 //   cmake --workflow --preset web && cmake --preset release && cmake --build --preset release
-//   node web/phone-budget.mjs [--level N] [--rate R] [--from S] [--seconds S] [--runs N]
+//   node web/phone-budget.mjs [--level N] [--script FILE] [--rate R] [--runs N] [--size WxH]
+//                             [--profile FILE]
 //
-// The script comes from `build/release/emberlane autoplay` (or EMBERLANE_BIN). Frames are
-// measured from game time --from (default 3 s: after the start tap and the level's
-// first pools) for --seconds of game time (default 30).
+// What a frame is. The page runs with ?lockstep=1: every display frame runs exactly one
+// fixed game step and one draw, as on a phone that keeps up at 60 Hz, however long this
+// machine takes to show it. Game time then follows the frames, not the clock; the input
+// script goes by game time, so the level plays as it does natively (the script checks
+// the page's trace against `emberlane sim` at the same screen size, line for line). The
+// run is the whole script (default: the one the autopilot wins level 8 with, from
+// `emberlane autoplay`; the native runner is build/release/emberlane or EMBERLANE_BIN),
+// from the first frame to the script's length.
+//
+// What is measured, per frame, from a DevTools trace: every top-level task of the page's
+// main thread that began between one animation frame and the next (the game's step and
+// draw, the browser's style, paint and commit, timers, garbage collection), as
+//   - thread CPU time: what the main thread ran. This is held against the budget. The
+//     throttling is Chromium's own (Emulation.setCPUThrottlingRate): on Linux it stops
+//     the thread by a signal whose handler spins, so the slowdown is CPU time too;
+//   - wall time: the same tasks from start to end, which also holds time the thread
+//     was not running: a busy machine's other processes, and waits for the GPU process;
+//   - GPU waits: the time inside the command buffer's blocking calls (a finish, a
+//     readback, a query answered by the GPU process). Without a GPU, Chromium draws
+//     with SwiftShader on these same cores, so the GPU process can be slow; on a phone
+//     it draws in parallel, and the main thread waits on it only when the page asks for
+//     an answer. The page's own WebGL calls that can ask (getError, getParameter,
+//     readPixels, finish, fences, queries, ...) are counted in the page, and any wait
+//     stays inside the CPU and wall figures.
+// Chromium runs with WebGL and compositing on SwiftShader (no --disable-gpu): with
+// software compositing it would read every WebGL frame back to the main thread, a wait a
+// phone never has.
+//
+// Also printed: the game's animation-frame callback timed in the page, the renderer's
+// step, gather and submit sampled once a second, a check of the throttling (a fixed loop
+// at rate 1 and at RATE) and the load average, since a busy machine only adds time.
+// --profile FILE also writes a DevTools CPU profile of the run (FILE.N.cpuprofile for
+// run N) and prints the functions with the most time of their own; the sampling slows
+// the run, so a profiled run's figures are not the budget's. Build the page with
+// -DEMBERLANE_WEB_PROFILE=ON for its functions' names.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { repo, site, launchProfile, waitFor } from "./tests/harness.mjs";
+import { autoplayScript, loadAverage, nativeRunner, parseScript, summary, timeFrameCallbacks }
+  from "./frame-timing.mjs";
+import { chromiumArgs, launchProfile, site, waitFor } from "./tests/harness.mjs";
 import { serve } from "./serve.mjs";
 
-const opts = { level: 8, rate: 4, from: 3, seconds: 30, runs: 1 };
+const opts = { level: 8, script: null, rate: 4, runs: 1, size: "390x844", profile: null };
+const words = new Set(["script", "size", "profile"]);
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, "");
   if (!(key in opts) || process.argv[i + 1] === undefined) {
     console.error(`phone-budget: unknown or incomplete option ${process.argv[i]}`);
     process.exit(2);
   }
-  opts[key] = Number(process.argv[i + 1]);
+  opts[key] = words.has(key) ? process.argv[i + 1] : Number(process.argv[i + 1]);
 }
+const [width, height] = opts.size.split("x").map(Number);
+const script = opts.script ? parseScript(readFileSync(opts.script, "utf8")) : autoplayScript(opts.level);
+if (script.seconds === null) {
+  console.error("phone-budget: the script has no \"# Replay:\" header giving its --seconds");
+  process.exit(2);
+}
+const steps = Math.round(script.seconds / Number(script.dt));
 
-// The autopilot's winning script and the run's settings, from the native runner.
-const bin = process.env.EMBERLANE_BIN || join(repo, "build/release/emberlane");
-const dir = mkdtempSync(join(tmpdir(), "emberlane-budget-"));
-const scriptFile = join(dir, "script.txt");
-execFileSync(bin, ["autoplay", "--level", String(opts.level), "--script", scriptFile], { stdio: "ignore" });
-const script = readFileSync(scriptFile, "utf8");
-rmSync(dir, { recursive: true, force: true });
-const replayLine = script.split("\n").find((l) => l.startsWith("# Replay:")) || "";
-const flag = (name) => (replayLine.match(new RegExp(`--${name} (\\S+)`)) || [])[1];
-const seed = flag("seed") || "1", dt = flag("dt") || "0.02";
-const runSeconds = Number(flag("seconds") || 60);
-if (opts.from + opts.seconds > runSeconds) opts.seconds = Math.max(1, runSeconds - opts.from);
-const body = script.split("\n").filter((l) => l.trim() && !l.startsWith("#")).join("\n");
+// The WebGL calls that may wait for the GPU process's answer, counted in the page.
+const askingCalls = ["getError", "getParameter", "getIndexedParameter", "readPixels", "finish", "flush",
+  "getBufferSubData", "clientWaitSync", "getSyncParameter", "getQueryParameter", "getQuery",
+  "checkFramebufferStatus", "getUniformLocation", "getAttribLocation", "getUniform", "getVertexAttrib",
+  "getProgramParameter", "getShaderParameter", "getProgramInfoLog", "getShaderInfoLog", "getActiveUniform",
+  "getActiveAttrib", "getActiveUniforms", "getUniformBlockIndex", "getFragDataLocation", "getTexParameter",
+  "getBufferParameter", "getRenderbufferParameter", "getFramebufferAttachmentParameter", "getInternalformatParameter",
+  "getShaderPrecisionFormat", "getSupportedExtensions", "getExtension", "isContextLost"];
 
-const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-const summary = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const f = (v) => v.toFixed(1);
-  return `median ${f(pct(s, 50))}, p95 ${f(pct(s, 95))}, p99 ${f(pct(s, 99))}, max ${f(s[s.length - 1])} ms`;
-};
+// Trace events kept: tasks, animation frames and the command buffer's blocking calls.
+const tasks = new Set(["ThreadControllerImpl::RunTask", "RunTask"]);
+const isWait = (name) => /WaitFor|::Finish$|ReadPixels|GetError|GetQueryObject|ClientWaitSync/.test(name);
 
-// Per displayed frame, the main thread's work: the top-level tasks of the page's main
-// thread, each counted in the frame (the span between two animation-frame callbacks)
-// it began in.
-function framesFromTrace(events, fromUs, toUs) {
-  const mains = new Map(); // "pid:tid" of every renderer main thread
+function framesFromTrace(events, count) {
+  const names = new Map();
+  for (const e of events) if (e.ph === "M" && e.name === "thread_name") names.set(`${e.pid}:${e.tid}`, e.args.name);
+  const rafs = new Map();
   for (const e of events)
-    if (e.ph === "M" && e.name === "thread_name" && e.args && e.args.name === "CrRendererMain") mains.set(`${e.pid}:${e.tid}`, 0);
-  for (const e of events) {
-    const k = `${e.pid}:${e.tid}`;
-    if (mains.has(k) && e.name === "FireAnimationFrame") mains.set(k, mains.get(k) + 1);
-  }
-  const main = [...mains.entries()].sort((a, b) => b[1] - a[1])[0];
-  if (!main || main[1] === 0) throw new Error("the trace has no animation frames on a renderer's main thread");
-  const [pid, tid] = main[0].split(":").map(Number);
-  const mine = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === "X" && typeof e.dur === "number");
-  const starts = mine.filter((e) => e.name === "FireAnimationFrame" && e.ts >= fromUs && e.ts <= toUs).map((e) => e.ts).sort((a, b) => a - b);
-  const tasks = mine.filter((e) => e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask").sort((a, b) => a.ts - b.ts);
-  // Top-level only: a task nested in another is already inside its duration.
-  const top = [];
-  let end = -Infinity;
-  for (const t of tasks) if (t.ts >= end) { top.push(t); end = t.ts + t.dur; }
-  const work = new Array(Math.max(0, starts.length - 1)).fill(0);
-  const cpu = new Array(work.length).fill(0);
-  let j = 0;
-  for (const t of top) {
-    while (j < starts.length - 1 && t.ts >= starts[j + 1]) ++j;
-    if (j < work.length && t.ts >= starts[j]) {
-      work[j] += t.dur / 1000;
-      cpu[j] += (typeof t.tdur === "number" ? t.tdur : t.dur) / 1000;
+    if (e.name === "FireAnimationFrame" && names.get(`${e.pid}:${e.tid}`) === "CrRendererMain")
+      rafs.set(`${e.pid}:${e.tid}`, (rafs.get(`${e.pid}:${e.tid}`) || 0) + 1);
+  const main = [...rafs.entries()].sort((a, b) => b[1] - a[1])[0];
+  if (!main) throw new Error("the trace has no animation frames on a renderer's main thread");
+  const mine = events.filter((e) => `${e.pid}:${e.tid}` === main[0] && e.ph === "X" && typeof e.dur === "number")
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const starts = mine.filter((e) => e.name === "FireAnimationFrame").map((e) => e.ts).slice(0, count + 1);
+  // Outermost only: a task or a wait nested in another is already inside its duration.
+  const outermost = (list) => {
+    const out = [];
+    let end = -Infinity;
+    for (const t of list) if (t.ts >= end) { out.push(t); end = t.ts + t.dur; }
+    return out;
+  };
+  const top = outermost(mine.filter((e) => tasks.has(e.name)));
+  const waits = outermost(mine.filter((e) => isWait(e.name)));
+  const n = Math.max(0, starts.length - 1);
+  const frames = { cpu: new Float64Array(n), wall: new Float64Array(n), wait: new Float64Array(n), waits: 0, waitNames: new Map() };
+  const frameOf = (ts) => {
+    let lo = 0, hi = n - 1;
+    if (n === 0 || ts < starts[0] || ts >= starts[n]) return -1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (starts[mid] <= ts) lo = mid; else hi = mid - 1;
     }
+    return lo;
+  };
+  for (const t of top) {
+    const f = frameOf(t.ts);
+    if (f < 0) continue;
+    frames.wall[f] += t.dur / 1000;
+    frames.cpu[f] += (typeof t.tdur === "number" ? t.tdur : t.dur) / 1000;
   }
-  // The frame a task began in carries all of it: a long task is one long frame.
-  return { work, cpu };
+  for (const w of waits) {
+    const f = frameOf(w.ts);
+    if (f < 0) continue;
+    frames.wait[f] += w.dur / 1000;
+    ++frames.waits;
+    frames.waitNames.set(w.name, (frames.waitNames.get(w.name) || 0) + 1);
+  }
+  return frames;
 }
 
+// The native runner's trace of the same run at the same screen size.
+function nativeTrace() {
+  const dir = mkdtempSync(join(tmpdir(), "emberlane-budget-"));
+  try {
+    const file = join(dir, "script.txt");
+    writeFileSync(file, script.text);
+    const args = ["sim", "--start", String(opts.level), "--seed", script.seed, "--dt", script.dt,
+      "--seconds", String(script.seconds), "--memory-settings", "--input", file, "--screen", `${width}x${height}`,
+      "--trace", "-"];
+    return execFileSync(nativeRunner(), args, { encoding: "utf8", maxBuffer: 1 << 28 }).split("\n").filter(Boolean);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Line for line up to the last frame both reached, without the closing record of the mix
+// that only the end of a sim run writes (a live page's run has no end).
+function compareTraces(page, native) {
+  const record = (line) => { try { return JSON.parse(line); } catch { return {}; } };
+  const last = Math.min(record(page[page.length - 1]).frame ?? 0, record(native[native.length - 1]).frame ?? 0);
+  const upTo = (lines) => lines.filter((l) => { const r = record(l); return r.frame <= last && r.kind !== "audio"; });
+  const a = upTo(page), b = upTo(native);
+  for (let i = 0; i < Math.max(a.length, b.length); ++i)
+    if (a[i] !== b[i]) return `differs at line ${i + 1}: page ${a[i] ?? "(none)"}; sim ${b[i] ?? "(none)"}`;
+  return `the same as emberlane sim's, ${a.length} lines to frame ${last}`;
+}
+
+// The profile, and its functions with the most samples of their own.
+function writeProfile(profile, file) {
+  writeFileSync(file, JSON.stringify(profile));
+  const self = new Map();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  for (const id of profile.samples) {
+    const f = byId.get(id).callFrame;
+    const name = f.functionName || `(${f.url.split("/").pop() || "program"})`;
+    self.set(name, (self.get(name) || 0) + 1);
+  }
+  const total = profile.samples.length;
+  console.log(`profile ${file}: ${total} samples; most time of their own:`);
+  for (const [name, n] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
+    console.log(`  ${(100 * n / total).toFixed(1).padStart(5)} %  ${name}`);
+}
+
+const native = nativeTrace();
 const { server, url } = await serve({ root: site, port: 0 });
-const browser = await launchProfile({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1 });
-const load0 = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+const browser = await launchProfile({
+  viewport: { width, height }, deviceScaleFactor: 1,
+  args: chromiumArgs.filter((a) => a !== "--disable-gpu"),
+});
+console.log(`level ${opts.level}, ${steps} steps of ${script.dt} s (the script's ${script.seconds} s), ` +
+            `CPU throttled ${opts.rate}x, ${width}x${height} at device pixel ratio 1, one step a frame`);
 try {
   for (let run = 1; run <= opts.runs; ++run) {
     const page = await browser.context.newPage();
-    // The game's own part of each frame: the animation-frame callbacks, timed in the page.
-    await page.addInitScript(() => {
-      const raf = window.requestAnimationFrame.bind(window);
-      window.__callbackMs = [];
-      window.__steps = [];
-      window.__measuring = false;
-      const steps = () => (window.emberlane && window.emberlane.stats() || {}).frames || 0;
-      window.requestAnimationFrame = (cb) => raf((t) => {
-        const t0 = performance.now();
-        cb(t);
-        if (!window.__measuring) return;
-        window.__callbackMs.push(performance.now() - t0);
-        window.__steps.push(steps());
-      });
-    });
+    await timeFrameCallbacks(page);
+    await page.addInitScript((names) => {
+      const asked = new Map();
+      window.__asked = asked;
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of names) {
+        const original = proto[name];
+        if (typeof original !== "function") continue;
+        proto[name] = function (...args) {
+          const frame = window.__frames ? window.__frames.ms.length : 0;
+          const seen = asked.get(name) || { calls: 0, first: frame, last: frame };
+          ++seen.calls;
+          seen.last = frame;
+          asked.set(name, seen);
+          return original.apply(this, args);
+        };
+      }
+    }, askingCalls);
     const cdp = await browser.context.newCDPSession(page);
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: opts.rate });
-    const query = `start=${opts.level}&seed=${seed}&dt=${dt}&seconds=${runSeconds}`;
-    await page.goto(`${url}?${query}#script=${encodeURIComponent(body)}`);
+    const load0 = loadAverage();
+    const kept = [];
+    cdp.on("Tracing.dataCollected", (d) => {
+      for (const e of d.value)
+        if (e.ph === "M" || (e.ph === "X" && (tasks.has(e.name) || e.name === "FireAnimationFrame" || isWait(e.name))))
+          kept.push(e);
+    });
+    const done = new Promise((ok) => cdp.once("Tracing.tracingComplete", ok));
+    await cdp.send("Tracing.start", { categories: "devtools.timeline,toplevel,gpu", transferMode: "ReportEvents" });
+    if (opts.profile) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
+      await cdp.send("Profiler.start");
+    }
+    const query = `start=${opts.level}&seed=${script.seed}&dt=${script.dt}&lockstep=1&trace=all`;
+    const began = Date.now();
+    await page.goto(`${url}?${query}#script=${encodeURIComponent(script.body)}`);
     await waitFor(page, () => window.emberlane && (window.emberlane.state().ready || window.emberlane.state().errors.length),
                   null, { what: "the game to start", timeout: 120000 });
     const state = await page.evaluate(() => window.emberlane.state());
     if (!state.ready) throw new Error(`the game did not start: ${state.errors.join("; ")}`);
-    const gameTime = () => page.evaluate(() => (window.emberlane.stats() || {}).gameTime || 0);
-    await waitFor(page, (t) => ((window.emberlane.stats() || {}).gameTime || 0) >= t, opts.from,
-                  { what: `game time ${opts.from} s`, timeout: 600000 });
-
-    const events = [];
-    cdp.on("Tracing.dataCollected", (d) => events.push(...d.value));
-    const done = new Promise((ok) => cdp.once("Tracing.tracingComplete", ok));
-    await cdp.send("Tracing.start", { categories: "devtools.timeline,toplevel", transferMode: "ReportEvents" });
+    // Sampled once a second from here, so that the probe itself costs the frames little.
     const samples = [];
-    const watch = setInterval(async () => {
-      try { samples.push(await page.evaluate(() => window.emberlane.stats())); } catch { /* closing */ }
-    }, 250);
-    await page.evaluate(() => { window.__measuring = true; window.__callbackMs = []; });
-    const startedAt = await gameTime();
-    const clock0 = await page.evaluate(() => performance.now());
-    await waitFor(page, (t) => ((window.emberlane.stats() || {}).gameTime || 0) >= t, startedAt + opts.seconds,
-                  { what: `${opts.seconds} s of game time`, timeout: 1200000 });
-    const clock1 = await page.evaluate(() => performance.now());
-    await page.evaluate(() => { window.__measuring = false; });
-    const endedAt = await gameTime();
-    clearInterval(watch);
-    const callbacks = await page.evaluate(() => window.__callbackMs);
-    // Game steps per displayed frame: a page that falls behind steps several times in
-    // one frame to catch up, and its frames are then that much longer.
-    const stepCounts = await page.evaluate(() => window.__steps.slice(1).map((v, i) => v - window.__steps[i]));
+    for (;;) {
+      const s = await page.evaluate(() => window.emberlane.stats());
+      samples.push(s);
+      if (s.frames >= steps) break;
+      if (Date.now() - began > 1800000) throw new Error(`only ${s.frames} of ${steps} steps in 30 minutes`);
+      await new Promise((ok) => setTimeout(ok, 1000));
+    }
+    const seconds = (Date.now() - began) / 1000;
+    if (opts.profile) writeProfile((await cdp.send("Profiler.stop")).profile, `${opts.profile}.${run}.cpuprofile`);
     await cdp.send("Tracing.end");
     await done;
-    // The trace's clock is the page's monotonic clock in microseconds; frames are taken
-    // between the first and the last animation frame seen while measuring.
-    const marks = events.filter((e) => e.name === "FireAnimationFrame" && e.ph === "X").map((e) => e.ts);
-    const { work, cpu } = framesFromTrace(events, Math.min(...marks), Math.max(...marks));
-    const errors = (await page.evaluate(() => window.emberlane.state().errors)) || [];
-    const last = samples.filter(Boolean).slice(-20);
-    const mean = (k) => last.reduce((s, x) => s + (x[k] || 0), 0) / Math.max(1, last.length);
-    const wall = (clock1 - clock0) / 1000;
-    console.log(`level ${opts.level}, CPU throttled ${opts.rate}x, 390x844 at device pixel ratio 1, run ${run} of ${opts.runs}: ` +
-                `game time ${startedAt.toFixed(1)}-${endedAt.toFixed(1)} s in ${wall.toFixed(1)} s of page time ` +
-                `(${((endedAt - startedAt) / wall).toFixed(2)}x real time), ${work.length} displayed frames`);
-    console.log(`  main-thread work per frame (DevTools trace): ${summary(work)}`);
-    // The same tasks' thread CPU time: what the thread ran, without the time it waited
-    // (for the GPU process, or for a core on a busy machine).
-    console.log(`  main-thread CPU time per frame:              ${summary(cpu)}`);
-    console.log(`  the game's animation-frame callback:          ${summary(callbacks)}`);
-    const sortedSteps = [...stepCounts].sort((a, b) => a - b);
-    console.log(`  game steps per displayed frame: median ${pct(sortedSteps, 50)}, p95 ${pct(sortedSteps, 95)}, ` +
-                `max ${sortedSteps[sortedSteps.length - 1]} (a page that keeps up steps 0 or 1 times a frame)`);
-    console.log(`  renderer, sampled: gather ${mean("gatherMs").toFixed(2)} ms, submit ${mean("submitMs").toFixed(2)} ms, ` +
-                `${Math.round(mean("drawCalls"))} draw calls`);
-    if (errors.length) console.log(`  page errors: ${errors.join("; ")}`);
+    const load1 = loadAverage();
+    const { callbacks, asked, trace, frames } = await page.evaluate(() => ({
+      callbacks: window.__frames.ms, asked: [...window.__asked.entries()], trace: window.emberlane.trace(),
+      frames: window.emberlane.stats().frames,
+    }));
+    // The throttling as the thread felt it: a fixed loop at rate 1 and at RATE.
+    const loop = () => page.evaluate(() => {
+      let best = Infinity;
+      for (let r = 0; r < 3; ++r) {
+        const t0 = performance.now();
+        let x = 0;
+        for (let i = 0; i < 3e6; ++i) x = (x * 31 + i) | 0;
+        best = Math.min(best, performance.now() - t0 + (x === 0.5 ? 1 : 0));
+      }
+      return best;
+    });
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    const plain = await loop();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: opts.rate });
+    const slowed = await loop();
+    const f = framesFromTrace(kept, Math.min(steps, callbacks.length));
+    const mean = (k) => samples.reduce((s, x) => s + (x[k] || 0), 0) / Math.max(1, samples.length);
+    console.log(`run ${run} of ${opts.runs}: ${f.cpu.length} frames in ${seconds.toFixed(0)} s, ` +
+                `${frames} steps in ${callbacks.length} animation frames; load average ${load0} at the start, ${load1} at the end`);
+    console.log(`  main-thread CPU per frame (held against the budget): ${summary(f.cpu)}`);
+    console.log(`  main-thread wall per frame:                          ${summary(f.wall)}`);
+    console.log(`  the game's animation-frame callback:                 ${summary(callbacks.slice(0, f.cpu.length))}`);
+    const waited = f.wait.reduce((s, v) => s + v, 0);
+    console.log(`  GPU waits on the main thread: ${f.waits} (${waited.toFixed(1)} ms in all)` +
+                (f.waits ? `: ${[...f.waitNames].map(([n, c]) => `${n} ${c}`).join(", ")}` : ""));
+    const late = asked.filter(([, v]) => v.last > 0);
+    console.log(`  WebGL calls that may wait, made by the page after its first frame: ` +
+                (late.length ? late.map(([n, v]) => `${n} ${v.calls} (frames ${v.first}-${v.last})`).join(", ") : "none") +
+                `; in it or before: ${asked.filter(([, v]) => v.last === 0).reduce((s, [, v]) => s + v.calls, 0)}`);
+    console.log(`  sampled each second: step ${mean("stepMs").toFixed(2)} ms, gather ${mean("gatherMs").toFixed(2)} ms, ` +
+                `submit ${mean("submitMs").toFixed(2)} ms, ${Math.round(mean("drawCalls"))} draw calls`);
+    console.log(`  throttling check: a fixed loop took ${(slowed / plain).toFixed(2)}x as long at rate ${opts.rate} ` +
+                `(${plain.toFixed(1)} against ${slowed.toFixed(1)} ms)`);
+    console.log(`  trace: ${compareTraces(trace, native)}`);
+    const worst = [...f.cpu.keys()].sort((a, b) => f.cpu[b] - f.cpu[a]).slice(0, 5);
+    console.log(`  slowest frames (CPU): ${worst.map((i) => `#${i} ${f.cpu[i].toFixed(1)} ms`).join(", ")}; ` +
+                `over 8 ms: ${f.cpu.filter((v) => v > 8).length}, over 12 ms: ${f.cpu.filter((v) => v > 12).length}`);
     await page.close();
   }
 } finally {
   await browser.close();
   await new Promise((ok) => server.close(ok));
-  console.log(`load average at the start: ${load0}; at the end: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
 }

@@ -91,7 +91,7 @@ void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float wi
     for (const auto& o : scene.Objects()) {
         if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
         for (const auto& c : o->Components())
-            if (const auto* canvas = dynamic_cast<const ember::Canvas*>(c.get()); canvas && canvas->IsAlive() && canvas->Enabled())
+            if (const auto* canvas = ember::ComponentCast<ember::Canvas>(c.get()); canvas && canvas->IsAlive() && canvas->Enabled())
                 canvases_.push_back(canvas);
     }
     // Lower sort orders first, so higher ones draw on top; ties keep scene order. An

@@ -17,7 +17,7 @@
 // or script file), ?scene=FILE&assets=DIR&start=N (what to run), ?log=1 (the game's log
 // on the console), ?sound=0|1&music=0|1 (the player's switches; the M key toggles both),
 // ?watch=PATH[:what,...] (trace records of a named object, as `emberlane sim --watch`;
-// repeatable).
+// repeatable), ?lockstep=1 (measuring: one game step every display frame, however late).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -68,6 +68,7 @@
   if (replayData !== null) args.push("--replay-data", replayData);
   if (replay || fast) args.push("--replay");
   if (params.get("log") === "1") args.push("--log");
+  if (params.get("lockstep") === "1") args.push("--lockstep");
 
   let api = null;
   function resize() {
@@ -231,7 +232,9 @@
   // shown it, while its own Next or Retry button is there.
   function watchFinish() {
     if (!api || replay || replayData !== null) return;
-    const ops = JSON.parse(api.buttons()).map((b) => b.operation);
+    // Neither screen can be up while the run plays on, and the look-up walks the whole
+    // scene: it waits for the finishing screen or a pause.
+    const ops = finishShown || state.paused ? JSON.parse(api.buttons()).map((b) => b.operation) : [];
     state.finishing = finishShown && (ops.includes("TransferToNextlevel") || ops.includes("Restart"));
     document.getElementById("finishbar").classList.toggle("gone", !state.finishing);
     // The game's pause screen is up while its Resume button is.

@@ -23,6 +23,16 @@ function findChromium() {
   return "/usr/bin/chromium";
 }
 
+// The flags every test's Chromium starts with. --disable-gpu leaves WebGL on SwiftShader
+// but composites in software, which reads every WebGL frame back to the main thread;
+// web/phone-budget.mjs drops it, so frames reach the compositor as a phone's do.
+export const chromiumArgs = [
+  "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync",
+  // WebGL2 without a GPU: ANGLE on SwiftShader.
+  "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+];
+
 // A phone-shaped Chromium on a fresh, throwaway profile of its own (a persistent
 // context owns its user-data-dir); close() also removes the profile.
 export async function launchProfile(options = {}) {
@@ -36,12 +46,7 @@ export async function launchProfile(options = {}) {
     deviceScaleFactor: 2,
     isMobile: true,
     hasTouch: true,
-    args: [
-      "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync",
-      // WebGL2 without a GPU: ANGLE on SwiftShader.
-      "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-    ],
+    args: chromiumArgs,
     ...options,
   });
   return {

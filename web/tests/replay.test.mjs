@@ -33,7 +33,7 @@ function compare(native, browser) {
   return null;
 }
 
-async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb, start, dt, input = script }) {
+async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb, start, dt, input = script, lockstep = false }) {
   const dir = mkdtempSync(join(tmpdir(), "emberlane-replay-"));
   try {
     writeFileSync(join(dir, "script.txt"), input + "\n");
@@ -49,8 +49,26 @@ async function replayCase(h, { seed, seconds, scene, assetsNative, assetsWeb, st
     const q = new URLSearchParams({ replay: "1", seed: String(seed), seconds: String(seconds), script: input });
     if (start !== undefined) q.set("start", String(start));
     if (dt !== undefined) q.set("dt", String(dt));
+    if (lockstep) q.set("lockstep", "1");
     if (scene) { q.set("scene", "/" + scene.replace(/^web\/test-fixtures\//, "fixtures/")); q.set("assets", assetsWeb); }
     const g = await openGame(h, q.toString());
+    if (lockstep) {
+      // Each display frame runs one step: over 20 frames the step count goes up by one each.
+      const seen = await g.page.evaluate(() => new Promise((done) => {
+        const frames = [];
+        const look = () => {
+          const s = window.emberlane.stats();
+          if (!window.emberlane.state().replayDone) frames.push([s.frames, s.stepsRun]);
+          if (frames.length < 20 && !window.emberlane.state().replayDone) requestAnimationFrame(look);
+          else done(frames);
+        };
+        requestAnimationFrame(look);
+      }));
+      assert(seen.length === 20, `the replay ended within ${seen.length} display frames`);
+      for (let i = 1; i < seen.length; ++i)
+        assert(seen[i][1] === 1 && seen[i][0] === seen[i - 1][0] + 1,
+               `display frames ran these steps (count, in the frame): ${JSON.stringify(seen)}`);
+    }
     await waitFor(g.page, () => window.emberlane.state().replayDone || window.emberlane.state().errors.length, null,
                   { what: "the replay to finish", timeout: 60000 });
     const st = await g.page.evaluate(() => window.emberlane.state());
@@ -85,6 +103,11 @@ export default [
       await replayCase(h, { seed: 7, seconds: 3, scene: "web/test-fixtures/scenes/showcase.json",
                             assetsNative: "web/test-fixtures", assetsWeb: "/fixtures" });
     }
+  }],
+  ["a lockstep page runs one game step every display frame and replays to the same trace as emberlane sim", async (h) => {
+    if (existsSync(join(repo, "assets", "build.json"))) await replayCase(h, { seed: 3, seconds: 4, lockstep: true });
+    else await replayCase(h, { seed: 3, seconds: 2, scene: "web/test-fixtures/scenes/showcase.json",
+                               assetsNative: "web/test-fixtures", assetsWeb: "/fixtures", lockstep: true });
   }],
   ["the browser replays the winning run of level 1 to the same cues and the same mix as emberlane sim", async (h) => {
     if (!existsSync(join(repo, "assets", "build.json"))) return;

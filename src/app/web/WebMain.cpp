@@ -17,6 +17,11 @@
 //        switches, kept in the settings (M toggles both while playing)
 //   --watch PATH[:what,...]                              trace records of what the player
 //        sees of a named object, as `emberlane sim --watch` writes them (repeatable)
+//   --lockstep                                           a measuring mode: every display
+//        frame runs exactly one fixed step, however late the display is, so each frame's
+//        work is one step and one draw (game time then runs at the display's pace, not
+//        the clock's; input scripts and replays go by game time and play the same; a
+//        watched replay still skips unshown to its --from frame)
 #include "app/core/CommandLine.hpp"
 #include "app/core/GameSessionHost.hpp"
 #include "app/core/TraceWatch.hpp"
@@ -64,6 +69,12 @@ EM_JS(int, emberlane_audio_context_running, (int context), {
     if (!c) return -1;
     return c.audioCtx.state === "running" ? 1 : 0;
 });
+// The canvas's size in pixels, read off the element the page gave the module: a look-up
+// by selector each frame costs a query of the document.
+EM_JS(void, emberlane_canvas_size, (int* width, int* height), {
+    HEAP32[width >> 2] = Module.canvas.width;
+    HEAP32[height >> 2] = Module.canvas.height;
+});
 // clang-format on
 
 struct WebOptions {
@@ -83,6 +94,7 @@ struct WebOptions {
     long from = 0;
     float speed = 1;
     std::vector<WatchSpec> watches;
+    bool lockstep = false;
     // Any run that must give the trace another machine gives: no device reaches it.
     bool Reproducible() const { return replay || replayData.has_value(); }
 };
@@ -100,6 +112,7 @@ WebOptions ParseOptions(int argc, char** argv) {
             } else if (ReadRunOption(r, o)) {
             } else if (r.Is("--replay")) o.replay = true;
             else if (r.Is("--log")) o.log = true;
+            else if (r.Is("--lockstep")) o.lockstep = true;
             else if (r.Is("--sound")) o.sound = r.Whole<int>(0, 1) == 1;
             else if (r.Is("--music")) o.music = r.Whole<int>(0, 1) == 1;
             else if (r.Is("--script")) o.script = r.Value();
@@ -141,6 +154,14 @@ struct WebApp {
     std::deque<std::string> recentLog; // the latest log lines, for a bug report
     bool finished = false;
     bool started = false; // the session is open
+    // The last display frame, written out as JSON only when the page asks for it.
+    struct FrameStats {
+        render::RenderStats render;
+        double stepMs = 0;
+        int steps = 0;
+        double gameTime = 0;
+        int width = 0, height = 0;
+    } last;
     char statsJson[512] = "{}";
 };
 
@@ -217,7 +238,7 @@ void Tick() {
     if (a.finished) return;
     ember::Engine& engine = a.host.Engine();
     int width = 0, height = 0;
-    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    emberlane_canvas_size(&width, &height);
 
     const double now = emscripten_get_now();
     double real = (now - a.lastMs) / 1000.0;
@@ -232,7 +253,13 @@ void Tick() {
     }
 
     int steps = 0;
-    if (a.options.replay) {
+    const bool skipping = a.options.replayData && !a.options.replay && a.framesDone < a.options.from;
+    if (a.options.lockstep && !skipping) {
+        // One step a display frame, whatever the clock says; a replay still stops at its end.
+        steps = a.waitingForTap ? 0 : 1;
+        if (a.options.Reproducible()) steps = static_cast<int>(std::min<long>(steps, a.replayFrames - a.framesDone));
+        else if (width > 0 && height > 0) a.host.SetScreen({static_cast<float>(width), static_cast<float>(height)});
+    } else if (a.options.replay) {
         // As many fixed frames as fit in a display frame, until the run's length (a
         // recorded run, often a whole game, takes bigger strides).
         steps = static_cast<int>(std::min<long>(a.options.replayData ? 200 : 25, a.replayFrames - a.framesDone));
@@ -258,15 +285,10 @@ void Tick() {
         }
         if (WatchGamePause(a)) break;
     }
+    const double stepMs = emscripten_get_now() - now;
     a.renderer.SetColourMarks(IsOn(a.host.Settings(), PlayerOption::ColourMarks));
     if (width > 0 && height > 0) a.renderer.Render(engine.ActiveScene(), width, height);
-    const render::RenderStats& st = a.renderer.Stats();
-    std::snprintf(a.statsJson, sizeof a.statsJson,
-                  "{\"drawCalls\":%u,\"meshInstances\":%u,\"triangles\":%u,\"glows\":%u,\"particles\":%u,"
-                  "\"uiQuads\":%u,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,\"gameTime\":%.4f,\"width\":%d,"
-                  "\"height\":%d}",
-                  st.drawCalls, st.meshInstances, st.triangles, st.glows, st.particles, st.uiQuads, st.gatherMs,
-                  st.submitMs, a.framesDone, engine.Time().time, width, height);
+    a.last = {a.renderer.Stats(), stepMs, steps, engine.Time().time, width, height};
     if (a.options.Reproducible() && a.framesDone >= a.replayFrames && !a.finished) {
         a.finished = true;
         a.host.EndRun();
@@ -376,7 +398,18 @@ EMSCRIPTEN_KEEPALIVE int emberlane_toggle_sound() {
     if (!emberlane::app || !emberlane::app->started || emberlane::app->options.replay) return 0;
     return emberlane::ToggleSoundAndMusic(emberlane::app->host.Settings()) ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() { return emberlane::app ? emberlane::app->statsJson : "{}"; }
+EMSCRIPTEN_KEEPALIVE const char* emberlane_stats() {
+    if (!emberlane::app) return "{}";
+    emberlane::WebApp& a = *emberlane::app;
+    const emberlane::render::RenderStats& st = a.last.render;
+    std::snprintf(a.statsJson, sizeof a.statsJson,
+                  "{\"drawCalls\":%u,\"meshInstances\":%u,\"triangles\":%u,\"glows\":%u,\"particles\":%u,"
+                  "\"uiQuads\":%u,\"stepMs\":%.4f,\"stepsRun\":%d,\"gatherMs\":%.4f,\"submitMs\":%.4f,\"frames\":%ld,"
+                  "\"gameTime\":%.4f,\"width\":%d,\"height\":%d}",
+                  st.drawCalls, st.meshInstances, st.triangles, st.glows, st.particles, st.uiQuads, a.last.stepMs,
+                  a.last.steps, st.gatherMs, st.submitMs, a.framesDone, a.last.gameTime, a.last.width, a.last.height);
+    return a.statsJson;
+}
 // The buttons a player could press now, with their rectangles in viewport units, so a
 // test taps what a player sees instead of a guessed spot.
 EMSCRIPTEN_KEEPALIVE const char* emberlane_buttons() {
