@@ -9,9 +9,10 @@ set(EMBERLANE_SITE ${CMAKE_BINARY_DIR}/site)
 # runs on phones whose WebAssembly lacks the tail-call feature. Emscripten's libc++
 # still has only the experimental coroutine header, about which clang 14 warns at
 # every co_await.
-# The page is built for size (-Oz): it is downloaded on every first visit, and the
-# frame's work is far below a phone's budget either way.
-set(EMBERLANE_WEB_OPT -Oz CACHE STRING "The page's optimisation level (compiler and wasm-opt)")
+# The page is built for speed (-O2), not size: under a phone's CPU (4x throttled) -Oz
+# took a third more main-thread time per frame (median 10.1 against 6.8 ms on level 8,
+# web/phone-budget.mjs), for 70 KB less to download gzipped.
+set(EMBERLANE_WEB_OPT -O2 CACHE STRING "The page's optimisation level (compiler and wasm-opt)")
 set(EMBERLANE_WEB_FLAGS -fexceptions ${EMBERLANE_WEB_OPT})
 # A page whose module keeps its function names, so that a DevTools profile names them.
 option(EMBERLANE_WEB_PROFILE "Keep the page's function names for profiling" OFF)
