@@ -104,7 +104,8 @@ function framesFromTrace(events, count) {
   const top = outermost(mine.filter((e) => tasks.has(e.name)));
   const waits = outermost(mine.filter((e) => isWait(e.name)));
   const n = Math.max(0, starts.length - 1);
-  const frames = { cpu: new Float64Array(n), wall: new Float64Array(n), wait: new Float64Array(n), waits: 0, waitNames: new Map() };
+  const frames = { cpu: new Float64Array(n), wall: new Float64Array(n), wait: new Float64Array(n), tasks: new Float64Array(n),
+                   waits: 0, waitNames: new Map() };
   const frameOf = (ts) => {
     let lo = 0, hi = n - 1;
     if (n === 0 || ts < starts[0] || ts >= starts[n]) return -1;
@@ -118,6 +119,7 @@ function framesFromTrace(events, count) {
     const f = frameOf(t.ts);
     if (f < 0) continue;
     frames.wall[f] += t.dur / 1000;
+    ++frames.tasks[f];
     frames.cpu[f] += (typeof t.tdur === "number" ? t.tdur : t.dur) / 1000;
   }
   for (const w of waits) {
@@ -265,6 +267,9 @@ try {
     console.log(`  main-thread CPU per frame (held against the budget): ${summary(f.cpu)}`);
     console.log(`  main-thread wall per frame:                          ${summary(f.wall)}`);
     console.log(`  the game's animation-frame callback:                 ${summary(callbacks.slice(0, f.cpu.length))}`);
+    const tasks = Float64Array.from(f.tasks).sort();
+    console.log(`  top-level tasks per frame: median ${tasks[tasks.length >> 1]}, ` +
+                `mean ${(tasks.reduce((s, v) => s + v, 0) / Math.max(1, tasks.length)).toFixed(1)}`);
     const waited = f.wait.reduce((s, v) => s + v, 0);
     console.log(`  GPU waits on the main thread: ${f.waits} (${waited.toFixed(1)} ms in all)` +
                 (f.waits ? `: ${[...f.waitNames].map(([n, c]) => `${n} ${c}`).join(", ")}` : ""));
