@@ -167,11 +167,12 @@ public:
         // Every frame goes through here rather than straight to destroy(): what the
         // promise owns is let go first, so the promise itself has nothing to destroy
         // and a routine's resume code saves no registers for a destructor it never runs
-        // on that path.
+        // on that path. Most frames hold neither a child nor a binding: one check is
+        // all their end pays, and letting go of either is out of line.
         static void Destroy(Handle h) noexcept {
             promise_type& p = h.promise();
-            if (p.pendingChild_) Destroy(std::exchange(p.pendingChild_, {}));
-            p.DropBindings();
+            if (p.pendingChild_ || p.bindings_) [[unlikely]]
+                p.LetGo();
             h.destroy();
         }
 
@@ -193,6 +194,10 @@ public:
         }
 
     private:
+        [[gnu::noinline]] void LetGo() noexcept {
+            if (pendingChild_) Destroy(std::exchange(pendingChild_, {}));
+            DropBindings();
+        }
         template <class T>
         void Note(T& arg) {
             if constexpr (std::derived_from<std::remove_cv_t<T>, RefTarget>) (void)Bindings().TryAdd(arg);

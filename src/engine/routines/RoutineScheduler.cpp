@@ -13,23 +13,8 @@ namespace {
 // Float frame times do not add up exactly (0.02 is not representable), so a wait of
 // one second at 50 frames a second would otherwise slip by a frame.
 constexpr double kWaitTolerance = 1e-5;
-constexpr std::size_t kAhead = 4;
 constexpr std::size_t kRoomForRoutines = 256;
 
-// Pushes a step onto the steps on the stack for as long as it is in scope.
-class StepScope {
-public:
-    explicit StepScope(Routine::promise_type* root) : step_{root, Routine::promise_type::stepTop} {
-        Routine::promise_type::stepTop = &step_;
-    }
-    ~StepScope() { Routine::promise_type::stepTop = step_.outer; }
-    StepScope(const StepScope&) = delete;
-    StepScope& operator=(const StepScope&) = delete;
-    Routine::promise_type::StepOnStack& Step() { return step_; }
-
-private:
-    Routine::promise_type::StepOnStack step_;
-};
 } // namespace
 
 RoutineScheduler::~RoutineScheduler() { EndAll(); }
@@ -79,16 +64,6 @@ RoutineScheduler::RoutineScheduler() {
     FramePool::Prime();
 }
 
-inline Slot& RoutineScheduler::Enlist(Routine::Handle root) {
-    Record& r = root.promise();
-    r.link = root;
-    r.listIndex = static_cast<uint32_t>(order_.size());
-    Slot& slot = Slot::Take(*this);
-    slot.target = &r;
-    order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
-    return slot;
-}
-
 RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bound) {
     Routine::Handle root = routine.Release();
     if (!root) return nullptr;
@@ -102,25 +77,6 @@ RoutineScheduler::Record* RoutineScheduler::Create(Routine& routine, BoundTo& bo
     if (r.Bound()) r.flags = Record::kWatch;
     (void)Enlist(root);
     return &r;
-}
-
-// A step started from outside the pass (the first one, inside Start) may run inside
-// another routine's step: the steps on the stack say so.
-inline void RoutineScheduler::Resume(Record& r) {
-    StepScope scope(&r);
-    r.link.resume();
-    if (r.flags && (EndedByFinishing(r, scope.Step()) || AfterStep(r, scope.Step()))) return;
-    NoteWait(order_[r.listIndex], r, clock_.frame);
-}
-
-Subscription RoutineScheduler::Start(Routine routine) {
-    Routine::Handle root = routine.Release();
-    if (!root) return {};
-    Record& r = root.promise();
-    r.DropBindings(); // what it was written on is never checked
-    Subscription s = Subscription(Enlist(root));
-    Resume(r);
-    return s;
 }
 
 Subscription RoutineScheduler::Start(Routine routine, BoundTo bound) {
@@ -153,13 +109,8 @@ void RoutineScheduler::End(Record& r) {
     if (!Stepping(r)) DestroyFrame(r);
 }
 
-void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame) {
-    const detail::PendingWait& w = detail::gWait;
-    const bool timed = w.kind == detail::WaitKind::Seconds;
-    e.wait = Entry::Wait(frame + 1, (r.flags & Record::kWatch) != 0, timed);
-    if (timed) {
-        ::new (static_cast<void*>(e.slot->storage)) TimedWait{clock_.time, w.seconds};
-    }
+bool RoutineScheduler::AfterFlaggedStep(Record& r, StepOnStack& step) {
+    return EndedByFinishing(r, step) || AfterStep(r, step);
 }
 
 bool RoutineScheduler::AfterStep(Record& r, StepOnStack& step) {
@@ -222,40 +173,6 @@ bool RoutineScheduler::DueAfterChecks(std::size_t i, uint64_t frame, StepOnStack
     if (!e.Timed()) return true;
     const TimedWait& t = TimingOf(*e.slot);
     return (clock_.time - t.start) + kWaitTolerance >= t.seconds;
-}
-
-inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, StepOnStack& step) {
-    if (order_[i].wait > frame && !DueAfterChecks(i, frame, step)) return;
-    Record* r = order_[i].record;
-    step.root = r;
-    r->link.resume();
-    if (r->flags && (EndedByFinishing(*r, step) || AfterStep(*r, step))) return;
-    NoteWait(order_[i], *r, frame); // read again: the step may have started routines, which moves the list
-}
-
-void RoutineScheduler::Step(uint64_t frame, double time) {
-    clock_.frame = frame;
-    clock_.time = time;
-    // One pass in start order. Routines started during it have run their first step
-    // already and wait for a later frame, so a fixed count is enough; they are only ever
-    // appended. A routine ended meanwhile (by a step, or by a handle) leaves an empty
-    // entry, and the gaps are closed once the pass is over.
-    // The pass's step names the routine it stepped last until the next one steps; only
-    // what may run in between (ending an unbound routine) needs it cleared.
-    StepScope scope(nullptr);
-    StepOnStack& step = scope.Step();
-    const std::size_t count = order_.size();
-    const std::size_t ahead = count > kAhead ? count - kAhead : 0;
-    std::size_t i = 0;
-    // A long list outruns the cache: ask for a frame a few places ahead (its first line
-    // holds all a short step reads). The address is only a hint: an empty entry's null
-    // is harmless.
-    for (; i < ahead; ++i) {
-        __builtin_prefetch(order_[i + kAhead].record);
-        StepEntry(i, frame, step);
-    }
-    for (; i < count; ++i) StepEntry(i, frame, step);
-    if (gaps_ != 0) CloseGapsAfterPass();
 }
 
 void RoutineScheduler::CloseGapsAfterPass() {

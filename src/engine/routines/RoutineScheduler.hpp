@@ -33,8 +33,8 @@ public:
 
     // Runs the first step now and returns a handle that ends the routine. A bound
     // routine ends, without another step, once any bound object is destroyed; bound to
-    // something already gone, it never starts. The unbound start is its own function:
-    // it is the usual one, and it skips the binding's checks and moves altogether.
+    // something already gone, it never starts. The unbound start is its own function,
+    // inline: it is the usual one, and it skips the binding's checks and moves altogether.
     Subscription Start(Routine routine);
     Subscription Start(Routine routine, BoundTo bound);
     // Hosted in a bag: the subscription is in the bag before the first step runs, so a
@@ -49,7 +49,9 @@ public:
         clock_.time = time;
     }
     // One frame: resume every routine whose wait is over. `frame` and `time` are the
-    // current frame's number and game time.
+    // current frame's number and game time. The pass is inline, and everything but the
+    // usual step (due, resumed, waiting again) is out of line: a frame of a few short
+    // routines is mostly the pass's own fixed cost otherwise.
     void Step(uint64_t frame, double time);
 
     uint64_t Frame() const { return clock_.frame; }
@@ -107,11 +109,26 @@ private:
     // handles name.
     Slot& Enlist(Routine::Handle root);
     void Resume(Record& r);
-    // The rest of a step once the chain's innermost routine has returned with a flag
-    // set (ended, finished, bound); true when the routine ended and its frame has gone.
+    // Pushes a step onto the steps on the stack for as long as it is in scope.
+    class StepScope {
+    public:
+        explicit StepScope(Record* root) : step_{root, Record::stepTop} { Record::stepTop = &step_; }
+        ~StepScope() { Record::stepTop = step_.outer; }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+        StepOnStack& Step() { return step_; }
+
+    private:
+        StepOnStack step_;
+    };
+
+    // After a step whose routine returned with a flag set (ended, finished, bound): true
+    // when the routine ended and its frame has gone.
+    [[gnu::noinline]] bool AfterFlaggedStep(Record& r, StepOnStack& step);
+    // The general walk: a child finished, or the chain is bound.
     bool AfterStep(Record& r, StepOnStack& step);
-    // The same for the usual case: true when the flag says only that the root itself ran
-    // to its end, which then ends here without the general walk.
+    // The usual end: true when the flag says only that the root itself ran to its end,
+    // which then ends here without the general walk.
     bool EndedByFinishing(Record& r, StepOnStack& step);
     // Writes the wait the routine just suspended on into its entry. (Game time comes from
     // the clock: only a Seconds wait reads it, and the pass keeps its registers for the rest.)
@@ -126,6 +143,7 @@ private:
     void CloseGaps();
     // The same after a pass that left gaps, with the usual case (one, at the end) first.
     [[gnu::noinline]] void CloseGapsAfterPass();
+    static constexpr std::size_t kAhead = 4; // how far ahead the pass asks for frames
     // Ends a routine: its frame goes now, or once its step is off the stack.
     void End(Record& r);
     static bool Stepping(const Record& r);
@@ -136,5 +154,77 @@ private:
     std::size_t gaps_ = 0;     // empty entries in order_
     Clock clock_;
 };
+
+inline Slot& RoutineScheduler::Enlist(Routine::Handle root) {
+    Record& r = root.promise();
+    r.link = root;
+    r.listIndex = static_cast<uint32_t>(order_.size());
+    Slot& slot = Slot::Take(*this);
+    slot.target = &r;
+    order_.push_back(Entry{Entry::kEmpty, &r, &slot}); // its first step notes its wait
+    return slot;
+}
+
+// A step started from outside the pass (the first one, inside Start) may run inside
+// another routine's step: the steps on the stack say so.
+inline void RoutineScheduler::Resume(Record& r) {
+    StepScope scope(&r);
+    r.link.resume();
+    if (r.flags && AfterFlaggedStep(r, scope.Step())) return;
+    NoteWait(order_[r.listIndex], r, clock_.frame);
+}
+
+inline Subscription RoutineScheduler::Start(Routine routine) {
+    Routine::Handle root = routine.Release();
+    if (!root) return {};
+    Record& r = root.promise();
+    r.DropBindings(); // what it was written on is never checked
+    Subscription s = Subscription(Enlist(root));
+    Resume(r);
+    return s;
+}
+
+inline void RoutineScheduler::NoteWait(Entry& e, const Record& r, uint64_t frame) {
+    const detail::PendingWait& w = detail::gWait;
+    const bool timed = w.kind == detail::WaitKind::Seconds;
+    e.wait = Entry::Wait(frame + 1, (r.flags & Record::kWatch) != 0, timed);
+    if (timed) {
+        ::new (static_cast<void*>(e.slot->storage)) TimedWait{clock_.time, w.seconds};
+    }
+}
+
+inline void RoutineScheduler::StepEntry(std::size_t i, uint64_t frame, StepOnStack& step) {
+    if (order_[i].wait > frame && !DueAfterChecks(i, frame, step)) return;
+    Record* r = order_[i].record;
+    step.root = r;
+    r->link.resume();
+    if (r->flags && AfterFlaggedStep(*r, step)) return;
+    NoteWait(order_[i], *r, frame); // read again: the step may have started routines, which moves the list
+}
+
+inline void RoutineScheduler::Step(uint64_t frame, double time) {
+    clock_.frame = frame;
+    clock_.time = time;
+    // One pass in start order. Routines started during it have run their first step
+    // already and wait for a later frame, so a fixed count is enough; they are only ever
+    // appended. A routine ended meanwhile (by a step, or by a handle) leaves an empty
+    // entry, and the gaps are closed once the pass is over.
+    // The pass's step names the routine it stepped last until the next one steps; only
+    // what may run in between (ending an unbound routine) needs it cleared.
+    StepScope scope(nullptr);
+    StepOnStack& step = scope.Step();
+    const std::size_t count = order_.size();
+    const std::size_t ahead = count > kAhead ? count - kAhead : 0;
+    std::size_t i = 0;
+    // A long list outruns the cache: ask for a frame a few places ahead (its first line
+    // holds all a short step reads). The address is only a hint: an empty entry's null
+    // is harmless.
+    for (; i < ahead; ++i) {
+        __builtin_prefetch(order_[i + kAhead].record);
+        StepEntry(i, frame, step);
+    }
+    for (; i < count; ++i) StepEntry(i, frame, step);
+    if (gaps_ != 0) CloseGapsAfterPass();
+}
 
 } // namespace ember
