@@ -62,13 +62,14 @@ inline const Played& AutopilotScript(int buildIndex) {
     return p;
 }
 
-// One session playing a script, on in-memory platform services, sound and music on
-// (the defaults).
+// One session playing a script as `emberlane sim` plays it: settings in memory, haptics
+// and analytics calls dropped (keeping a list of them would allocate in frames the game
+// does not), sound and music on (the defaults).
 struct Run {
     ember::MemorySettingsStore settings;
     ember::Log log;
-    ember::RecordingAnalytics analytics;
-    ember::RecordingHaptics haptics;
+    ember::QuietAnalytics analytics;
+    ember::SilentHaptics haptics;
     ember::ScriptedInput input;
     emberlane::GameSession session;
 

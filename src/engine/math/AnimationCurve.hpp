@@ -1,6 +1,7 @@
 #pragma once
 // A designer-edited function of normalised time: keyframes with tangents (cubic
 // Hermite between keys), clamped outside the first and last key.
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,12 +24,14 @@ public:
     static bool FromPreset(std::string_view name, AnimationCurve& out);
 
     float Evaluate(float t) const;
-    bool Empty() const { return keys_.empty(); }
-    const std::vector<Keyframe>& Keys() const { return keys_; }
-    bool operator==(const AnimationCurve&) const = default;
+    bool Empty() const { return !keys_; }
+    const std::vector<Keyframe>& Keys() const;
+    bool operator==(const AnimationCurve& o) const { return Keys() == o.Keys(); }
 
 private:
-    std::vector<Keyframe> keys_;
+    // Shared, and never changed once made: a copy (a routine that keeps its own curve
+    // because it may outlive the curve's owner) allocates nothing. Null when empty.
+    std::shared_ptr<const std::vector<Keyframe>> keys_;
 };
 
 } // namespace ember

@@ -72,6 +72,11 @@ struct InputEvent {
 // Turns a queue of events into per-frame states by the rules above.
 class InputFrames {
 public:
+    // Room for a burst of events (a swipe is three or four), so that queueing them in a
+    // running frame does not allocate.
+    static constexpr std::size_t kRoomForEvents = 64;
+    InputFrames() { pending_.reserve(kRoomForEvents); }
+
     void Queue(const InputEvent& event) { pending_.push_back(event); }
     // Starts a new frame and applies queued events until one has to wait.
     void Advance();

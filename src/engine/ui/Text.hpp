@@ -37,7 +37,9 @@ public:
         v("minFontSize", minFontSize);
     }
 
-    void SetText(std::string value) { text = std::move(value); }
+    // Into the label's own storage: a label with room for what it is given (a line
+    // reserved when its scene loads) takes it without allocating.
+    void SetText(std::string_view value) { text.assign(value); }
     const std::string& GetText() const { return text; }
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }

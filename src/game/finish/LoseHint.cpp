@@ -10,6 +10,8 @@
 #include "game/track/GapObstacle.hpp"
 #include "game/track/Obstacle.hpp"
 
+#include <algorithm>
+
 namespace emberlane {
 
 void LoseHint::VisitFields(ember::FieldVisitor& v) {
@@ -33,6 +35,15 @@ const std::string& LoseHint::HintFor(LossCause cause) const {
     case LossCause::BurnedOut: break;
     }
     return _burnedOut;
+}
+
+void LoseHint::OnJoinScene() {
+    ember::Text* text = _text.Get();
+    if (!text) return;
+    std::size_t longest = 0;
+    for (const std::string* hint : {&_burnedOut, &_knockedOut, &_fellIntoGap, &_tooHigh, &_tooLow})
+        longest = std::max(longest, hint->size());
+    text->text.reserve(longest);
 }
 
 void LoseHint::Start() {

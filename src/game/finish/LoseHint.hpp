@@ -29,6 +29,9 @@ public:
     const std::string& HintFor(LossCause cause) const;
 
 protected:
+    // Gives the label room for the longest hint while the scene loads: the hint is
+    // written in the frame the lose screen shows.
+    void OnJoinScene() override;
     void Start() override;
 
 private:
