@@ -107,6 +107,7 @@ void Scene::DestroyTree(GameObject& object) {
     if (object.IsAlive()) object.Kill();
     if (Transform* p = object.GetTransform().Parent()) std::erase(p->children_, &object.GetTransform());
     object.GetTransform().parent_ = nullptr;
+    object.GetTransform().MarkStale(); // its cached pose was its parent's
 }
 
 void Scene::DestroyNow(GameObject& object) {

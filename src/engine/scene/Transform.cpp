@@ -8,46 +8,68 @@
 
 namespace ember {
 
-Vec3 Transform::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+// The same operations, in the same order, as working the chain out on every read did
+// (parent position + parent rotation * (parent scale * local position), and so on), so
+// cached and uncached poses agree bit for bit.
+void Transform::Recompute() const {
+    const Quat local = LocalRotation();
+    if (parent_) {
+        parent_->Refresh();
+        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+        worldRotation_ = (parent_->worldRotation_ * local).Normalized();
+        worldScale_ = Scale(parent_->worldScale_, localScale_);
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = local;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+    if (underSpin_) worldTime_ = SpinTime();
 }
 
-Quat Transform::Rotation() const {
-    return parent_ ? (parent_->Rotation() * LocalRotation()).Normalized() : LocalRotation();
+void Transform::MarkStale() {
+    worldStale_ = true;
+    ++worldVersion_;
+    for (Transform* c : children_)
+        if (!c->worldStale_) c->MarkStale();
 }
 
-namespace {
-// The game time and frame a spin reads; a transform outside any engine (a test's) stands
-// at the time the spin began.
-FrameTime SpinClock() { return Engine::HasCurrent() ? Engine::Current().Time() : FrameTime{}; }
-} // namespace
+// The game time a spin reads; a transform outside any engine (a test's) stands at the
+// time the spin began.
+double Transform::SpinTime() { return Engine::HasCurrent() ? Engine::Current().Time().time : 0.0; }
 
 Quat Transform::SpunRotation() const {
-    const FrameTime clock = SpinClock();
-    if (spunFrame_ != clock.frame + 1) {
+    const double now = SpinTime();
+    if (!spunValid_ || spunTime_ != now) {
         // The angle from the time elapsed, reduced to one turn in double precision, so
         // it keeps its accuracy however long the run (fmod is exact on every platform).
-        const double turned = std::fmod(static_cast<double>(spinRate_) * (clock.time - spinFrom_), 360.0);
+        const double turned = std::fmod(static_cast<double>(spinRate_) * (now - spinFrom_), 360.0);
         spun_ = (Quat::AngleAxis(static_cast<float>(turned), Vec3::Up()) * localRotation_).Normalized();
-        spunFrame_ = clock.frame + 1;
+        spunTime_ = now;
+        spunValid_ = true;
     }
     return spun_;
 }
 
 void Transform::SetRotationAtRest(Quat q) {
     localRotation_ = q;
-    spinFrom_ = SpinClock().time;
-    spunFrame_ = 0;
+    spinFrom_ = SpinTime();
+    spunValid_ = false;
+    Moved();
 }
 
 void Transform::SetSpin(float degreesPerSecond) {
     if (spinRate_ != 0) SetRotationAtRest(SpunRotation());
     spinRate_ = degreesPerSecond;
     SetRotationAtRest(localRotation_);
+    SetUnderSpin(spinRate_ != 0 || (parent_ && parent_->underSpin_));
 }
 
-Vec3 Transform::LossyScale() const {
-    return parent_ ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+void Transform::SetUnderSpin(bool under) {
+    if (underSpin_ == under) return;
+    underSpin_ = under;
+    MarkStale();
+    for (Transform* c : children_) c->SetUnderSpin(under || c->spinRate_ != 0);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -63,6 +85,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Moved();
 }
 
 void Transform::SetRotation(Quat world) {
@@ -89,6 +112,8 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkStale();
+    SetUnderSpin(spinRate_ != 0 || (parent_ && parent_->underSpin_));
     if (keepWorld) {
         SetPosition(pos);
         SetRotation(rot);
