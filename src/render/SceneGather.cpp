@@ -94,6 +94,38 @@ Mat4 WorldMatrix(const ember::Transform& t) {
     return local;
 }
 
+// How far from the object's position its mesh or its glow may draw anything. The mesh's
+// matrix (the parent chain, a generated shape's turn and its size of at most 1, then the
+// renderer's offset and size) stretches no direction more than the product of the
+// largest scale of each transform up the chain; the unit mesh lies within half its size
+// of its centre, and a glow's card reaches under twice the mesh's radius beyond it. The
+// sum is taken three times over against rounding and shapes a little out of their box.
+float Reach(const ember::Transform& t, const ember::MeshRenderer& mr) {
+    float stretch = 1;
+    for (const ember::Transform* p = &t; p; p = p->Parent()) {
+        const Vec3 s = p->LocalScale();
+        stretch *= std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    }
+    const Vec3 size = mr.size;
+    return 3.0f * stretch * (mr.center.Length() + std::fabs(size.x) + std::fabs(size.y) + std::fabs(size.z)) + 0.1f;
+}
+
+// The six planes of the view volume (left, right, bottom, top, near, far) from its
+// matrix, facing inwards and of unit normal, so a point's signed distance is the dot
+// product plus the fourth value.
+void ViewPlanes(const Mat4& m, std::array<std::array<float, 4>, 6>& planes) {
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        std::array<float, 4> p{};
+        for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(row, c);
+        const float n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (n > 0)
+            for (float& v : p) v /= n;
+        planes[static_cast<std::size_t>(i)] = p;
+    }
+}
+
 } // namespace
 
 const ember::Camera* FindMainCamera(const ember::Scene& scene) {
@@ -102,7 +134,7 @@ const ember::Camera* FindMainCamera(const ember::Scene& scene) {
     for (const auto& o : scene.Objects()) {
         if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
         for (const auto& c : o->Components()) {
-            const auto* camera = dynamic_cast<const ember::Camera*>(c.get());
+            const auto* camera = ember::ComponentCast<ember::Camera>(c.get());
             if (!camera || !camera->IsAlive() || !camera->Enabled()) continue;
             if (camera->isMain) return camera;
             if (!first) first = camera;
@@ -174,16 +206,45 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
     lastSeconds_ = now;
     out.seconds = static_cast<float>(std::fmod(now, 600.0));
     flameCount_ = 0;
+    ViewPlanes(out.viewProj, planes_);
+    // One walk over the scene in its order: particles and colour marks go out at once;
+    // mesh renderers wait until every animator that moves what is drawn is known (an
+    // object's parent may come after it).
+    meshes_.clear();
+    animated_.clear();
     for (const auto& object : scene.Objects()) {
         if (object->IsDestroyPending() || !object->ActiveInHierarchy()) continue;
+        bool animatorSeen = false;
         for (const auto& component : object->Components()) {
-            if (!component->IsAlive() || !component->Enabled()) continue;
-            if (const auto* mr = dynamic_cast<const ember::MeshRenderer*>(component.get())) AddMesh(*mr, camPos, camForward, out);
-            else if (const auto* fx = dynamic_cast<const ember::ParticleEffect*>(component.get())) AddParticles(*fx, out);
-            else if (const auto* mark = dynamic_cast<const ember::ColourMark*>(component.get()); mark && marks_)
-                AddMark(*mark, out);
+            // The class first: it is read from the component itself, while whether it
+            // is alive is read from elsewhere, and most components are of no interest.
+            ember::Component* c = component.get();
+            const void* tag = c->DynamicClassTag();
+            if (tag == ember::Animator::ClassTag()) {
+                // An object's first live animator is the one that counts, enabled or not.
+                if (animatorSeen || !c->IsAlive()) continue;
+                animatorSeen = true;
+                if (c->Enabled()) animated_.push_back(object.get());
+                continue;
+            }
+            const bool mesh = tag == ember::MeshRenderer::ClassTag();
+            const bool fx = tag == ember::ParticleEffect::ClassTag();
+            const bool mark = tag == ember::ColourMark::ClassTag();
+            if (!(mesh || fx || mark) || !c->Enabled() || !c->IsAlive()) continue;
+            if (mesh) meshes_.push_back(static_cast<const ember::MeshRenderer*>(c));
+            else if (fx) AddParticles(*static_cast<const ember::ParticleEffect*>(c), out);
+            else if (marks_) AddMark(*static_cast<const ember::ColourMark*>(c), out);
         }
     }
+    // Which renderers an animator moves changes only with the animators or the poses.
+    animatedSame_ = animated_ == animatedBefore_;
+    animatedBefore_ = animated_;
+    cursor_ = 0;
+    nextEntries_.clear();
+    for (const ember::MeshRenderer* mr : meshes_) AddMesh(*mr, camPos, camForward, out);
+    // What was not met again this frame (gone, switched off) is dropped.
+    std::swap(entries_, nextEntries_);
+    nextEntries_.clear();
 
     // Opaque first, grouped by shape (colours are per instance, so one call per shape);
     // then blended ones from far to near, grouped while neighbours share a shape.
@@ -201,20 +262,43 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
     }
 }
 
-void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camForward, SceneDraw& out) {
-    const ember::Transform& t = mr.GetTransform();
-    Mat4 world = WorldMatrix(t);
-    // An animator on the object or above it moves what is drawn, never the object.
-    for (const ember::Transform* p = &t; p; p = p->Parent()) {
-        if (const auto* animator = p->Object().GetComponent<ember::Animator>(); animator && animator->IsActiveAndEnabled()) {
-            const AnimatorPose pose = PoseOf(*animator);
-            if (pose.offset != Vec3{} || pose.scale != Vec3::One()) {
-                const Vec3 pivot = p->Position();
-                const Mat4 around = Mat4::FromTrs(pivot + pose.offset, ember::Quat::Identity(), pose.scale) *
-                                    Mat4::FromTrs(-pivot, ember::Quat::Identity(), Vec3::One());
-                world = around * world;
-            }
-            break;
+SceneGather::MeshEntry& SceneGather::EntryFor(const ember::MeshRenderer& mr) {
+    // Renderers come in the same order as last frame, less those gone and plus those
+    // new: a renderer is looked for a few places ahead, which passes over a few that
+    // went; one not found is new (or too far moved) and starts afresh.
+    constexpr std::size_t kLookAhead = 8;
+    for (std::size_t j = cursor_, end = std::min(entries_.size(), cursor_ + kLookAhead); j < end; ++j) {
+        if (entries_[j].renderer.Get() != &mr) continue;
+        nextEntries_.push_back(std::move(entries_[j]));
+        cursor_ = j + 1;
+        return nextEntries_.back();
+    }
+    nextEntries_.emplace_back();
+    nextEntries_.back().renderer = ember::Ref<const ember::MeshRenderer>(&mr);
+    return nextEntries_.back();
+}
+
+// An animator on the object or above it moves what is drawn, never the object: the
+// nearest such object is the pivot.
+bool SceneGather::Animated(const ember::Transform& t, const ember::Transform** pivot) const {
+    if (animated_.empty()) return false;
+    for (const ember::Transform* p = &t; p; p = p->Parent())
+        if (std::find(animated_.begin(), animated_.end(), &p->Object()) != animated_.end()) {
+            *pivot = p;
+            return true;
+        }
+    return false;
+}
+
+void SceneGather::WorkOutModel(const ember::MeshRenderer& mr, const ember::Transform* pivot, MeshEntry& e) const {
+    Mat4 world = WorldMatrix(mr.GetTransform());
+    if (pivot) {
+        const AnimatorPose pose = PoseOf(*pivot->Object().GetComponent<ember::Animator>());
+        if (pose.offset != Vec3{} || pose.scale != Vec3::One()) {
+            const Vec3 at = pivot->Position();
+            const Mat4 around = Mat4::FromTrs(at + pose.offset, ember::Quat::Identity(), pose.scale) *
+                                Mat4::FromTrs(-at, ember::Quat::Identity(), Vec3::One());
+            world = around * world;
         }
     }
     const KindLook look = LookOf(mr.mesh);
@@ -230,9 +314,56 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
         const float scale = look.jitter ? 0.88f + 0.12f * ember::HashUnit(ember::Hash32(seed, 1)) : 1.0f;
         world = world * Mat4::FromTrs({}, kEighthTurns[turn], {scale, scale, scale});
     }
-    const Mat4 model = world * Mat4::FromTrs(mr.center, ember::Quat::Identity(), mr.size);
-    const Vec3 centre{model.At(0, 3), model.At(1, 3), model.At(2, 3)};
-    const float radius = 0.87f * LargestAxis(model);
+    e.model = world * Mat4::FromTrs(mr.center, ember::Quat::Identity(), mr.size);
+    e.centre = {e.model.At(0, 3), e.model.At(1, 3), e.model.At(2, 3)};
+    e.radius = 0.87f * LargestAxis(e.model);
+    e.elongation = Elongation(e.model, look.shape);
+    e.area = AxisLength(e.model, 0) * AxisLength(e.model, 2);
+    e.part = part;
+}
+
+bool SceneGather::OutOfView(Vec3 p, float reach) const {
+    for (const auto& plane : planes_)
+        if (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3] < -reach) return true;
+    return false;
+}
+
+void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camForward, SceneDraw& out) {
+    const ember::Transform& t = mr.GetTransform();
+    // A generated shape's seed comes from where its object stands when first asked:
+    // asked of every renderer drawn or not, as when each was drawn every frame, so one
+    // first seen late looks the same.
+    if (const KindLook look = LookOf(mr.mesh); look.variants > 1 || look.turns > 1 || look.jitter) (void)mr.ShapeSeed();
+    MeshEntry& e = EntryFor(mr);
+    const uint64_t version = t.WorldVersion();
+    if (!e.known || e.version != version || e.mesh != mr.mesh || e.size != mr.size || e.center != mr.center) {
+        e.known = true;
+        e.modelKnown = false;
+        e.pivotKnown = false;
+        e.version = version;
+        e.mesh = mr.mesh;
+        e.size = mr.size;
+        e.center = mr.center;
+        e.reach = Reach(t, mr);
+    }
+    if (!e.pivotKnown || !animatedSame_) {
+        e.pivot = nullptr;
+        Animated(t, &e.pivot);
+        e.pivotKnown = true;
+    }
+    const ember::Transform* pivot = e.pivot;
+    const bool animated = pivot != nullptr;
+    // A plane may be the widest ground, which colours the far ground wherever it stands,
+    // and a flame keeps its lean from frame to frame: both are always read.
+    const bool always = mr.mesh == ember::MeshKind::Plane || mr.mesh == ember::MeshKind::Flame;
+    if (!always && !animated && OutOfView(t.Position(), e.reach)) return;
+    if (!e.modelKnown || animated || t.TurnsWithTime()) {
+        WorkOutModel(mr, pivot, e);
+        e.modelKnown = !animated && !t.TurnsWithTime();
+    }
+    const Mat4& model = e.model;
+    const Vec3 centre = e.centre;
+    const float radius = e.radius;
     const float depth = ember::Dot(centre - camPos, camForward);
     if (depth < -radius) return; // wholly behind the camera
 
@@ -240,12 +371,12 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     MeshInstance inst;
     std::memcpy(inst.model, model.Data(), sizeof inst.model);
     inst.color[0] = mat.color.r, inst.color[1] = mat.color.g, inst.color[2] = mat.color.b, inst.color[3] = mat.color.a;
-    const float e = mat.emissionStrength;
-    inst.emission[0] = mat.emission.r * e, inst.emission[1] = mat.emission.g * e, inst.emission[2] = mat.emission.b * e;
+    const float em = mat.emissionStrength;
+    inst.emission[0] = mat.emission.r * em, inst.emission[1] = mat.emission.g * em, inst.emission[2] = mat.emission.b * em;
     inst.emission[3] = mat.unlit ? 1.0f : 0.0f;
-    inst.part = static_cast<float>(part);
+    inst.part = static_cast<float>(e.part);
     const bool flame = mr.mesh == ember::MeshKind::Flame;
-    const MeshShape shape = look.shape;
+    const MeshShape shape = LookOf(mr.mesh).shape;
     if (flame) AddFlame(model, mr.size.y, mat, out);
     else {
         items_.push_back({depth, static_cast<uint32_t>(staged_.size()), shape, mat.IsTransparent()});
@@ -255,18 +386,17 @@ void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camFo
     if (shape == MeshShape::Plane && !mat.IsTransparent()) {
         // The level's widest ground plane: the far ground carries on in its colour, at its
         // height, out to the horizon.
-        const float area = AxisLength(model, 0) * AxisLength(model, 2);
-        if (area > largestGround_) {
-            largestGround_ = area;
+        if (e.area > largestGround_) {
+            largestGround_ = e.area;
             out.sky.ground = {mat.color.r, mat.color.g, mat.color.b, 1.0f};
             out.farGroundHeight = centre.y;
         }
     }
-    if (mat.IsEmissive() && Elongation(model, shape) <= kMostElongatedGlow) {
+    if (mat.IsEmissive() && e.elongation <= kMostElongatedGlow) {
         // A halo a few times the object's size, as bright as the emission is strong;
         // it follows the transform's scale, so a growing flame glows wider.
         const float reach = mr.castGlow ? 2.5f : 2.0f;
-        const float strength = std::min(0.8f, (mr.castGlow ? 0.45f : 0.3f) * std::max(e, 0.5f));
+        const float strength = std::min(0.8f, (mr.castGlow ? 0.45f : 0.3f) * std::max(em, 0.5f));
         const float m = std::max({mat.emission.r, mat.emission.g, mat.emission.b, 1e-3f});
         out.glows.push_back({centre.x, centre.y, centre.z, 2.0f * radius * reach / 1.73f, mat.emission.r / m,
                              mat.emission.g / m, mat.emission.b / m, strength * mat.color.a});

@@ -4,9 +4,18 @@
 // emissive objects, the live particles, and the widest ground plane, whose colour and
 // height the far ground carries on to the horizon. Reads only; keeps its buffers
 // between frames.
+//
+// It keeps each mesh renderer's model matrix between frames and works it out again only
+// when the object's world pose changed (Transform::WorldVersion), it turns with a spin,
+// an animator moves it, or the renderer's own shape changed; and it passes over a mesh
+// whose bounds, glow included, lie wholly outside the camera's view. Both leave the
+// picture as it was: a kept matrix is the one the same operations gave, and what is
+// passed over would have drawn nothing.
+#include "engine/scene/Ref.hpp"
 #include "render/DrawData.hpp"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace ember {
@@ -14,9 +23,12 @@ class Animator;
 class Camera;
 class ColourMark;
 struct Material;
+class GameObject;
+enum class MeshKind : int32_t;
 class MeshRenderer;
 class ParticleEffect;
 class Scene;
+class Transform;
 } // namespace ember
 
 namespace emberlane::render {
@@ -47,6 +59,29 @@ private:
         MeshShape shape;
         bool transparent;
     };
+    // What a mesh renderer's draw keeps between frames, valid while its pose and shape
+    // fields are as they were when it was worked out.
+    struct MeshEntry {
+        ember::Ref<const ember::MeshRenderer> renderer;
+        uint64_t version = 0;  // the transform's WorldVersion the bound and model are for
+        bool known = false;    // bound worked out for version
+        bool modelKnown = false;
+        bool pivotKnown = false;
+        const ember::Transform* pivot = nullptr; // the animated object that moves it, if any
+        ember::MeshKind mesh{};
+        ember::Vec3 size{}, center{};
+        float reach = 0;       // how far from the object's position it or its glow may draw
+        Mat4 model;
+        ember::Vec3 centre{};
+        float radius = 0;
+        float elongation = 0;
+        float area = 0;        // of a plane, for the widest ground
+        uint32_t part = 0;
+    };
+    MeshEntry& EntryFor(const ember::MeshRenderer& mr);
+    bool Animated(const ember::Transform& t, const ember::Transform** pivot) const;
+    void WorkOutModel(const ember::MeshRenderer& mr, const ember::Transform* pivot, MeshEntry& e) const;
+    bool OutOfView(ember::Vec3 p, float reach) const;
     void AddMesh(const ember::MeshRenderer& mr, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
     static void AddMark(const ember::ColourMark& mark, SceneDraw& out);
@@ -67,6 +102,13 @@ private:
     float largestGround_ = 0;
     std::vector<Item> items_;
     std::vector<MeshInstance> staged_;
+    std::vector<const ember::MeshRenderer*> meshes_;  // this frame's, in scene order
+    std::vector<const ember::GameObject*> animated_; // objects whose animator moves what is drawn
+    std::vector<const ember::GameObject*> animatedBefore_; // last frame's
+    bool animatedSame_ = false;
+    std::vector<MeshEntry> entries_, nextEntries_;    // last frame's in scene order; this frame's
+    std::size_t cursor_ = 0;                          // next of entries_ to match
+    std::array<std::array<float, 4>, 6> planes_{};    // the view's, facing in, normalized
 };
 
 } // namespace emberlane::render

@@ -1,12 +1,17 @@
 #include "render/SceneGather.hpp"
 
+#include "engine/animation/Animator.hpp"
 #include "engine/render/MaterialLibrary.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/scene/Transform.hpp"
 #include "render/SceneryMesh.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 namespace emberlane::render {
 namespace {
@@ -111,6 +116,72 @@ TEST_F(SceneGatherTest, HiddenRenderersAndObjectsBehindTheCameraAreNotDrawn) {
     t.Frames(1);
     gather.Gather(t.Scene(), 720, 1280, draw);
     EXPECT_EQ(draw.instances.size(), 1u);
+}
+
+// The gather keeps each renderer's matrix between frames: after any change, what it
+// gathers must be byte for byte what a gather that keeps nothing gathers.
+TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
+    t.LoadScene(Scene(R"({"name":"Row","position":[0,0,4],"children":[
+        {"name":"Block","position":[1,0,0],"components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherSolid"]}],
+         "children":[{"name":"Orb","position":[0,1,0],"components":[{"type":"MeshRenderer","mesh":"Sphere","materials":["GatherEmber"],"castGlow":true}]}]},
+        {"name":"Stone","position":[-1,0,2],"components":[{"type":"MeshRenderer","mesh":"Rock","materials":["GatherSolid"]}]}]},
+      {"name":"Coin","position":[0,1,6],"components":[{"type":"MeshRenderer","mesh":"Cylinder","materials":["GatherEmber"],"size":[0.5,0.1,0.5]}]},
+      {"name":"Dancer","position":[2,0,8],"components":[{"type":"Animator","triggers":["Jump"]}],
+       "children":[{"name":"Body","components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherGlass"]}]}]},
+      {"name":"Other","position":[-2,0,5],"components":[{"type":"MeshRenderer","mesh":"Cone","materials":["GatherGlass"]}]})"));
+    ember::GameObject& row = *t.Scene().Find("Row");
+    ember::GameObject& block = *t.Scene().Find("Row/Block");
+    ember::GameObject& coin = *t.Scene().Find("Coin");
+    ember::GameObject& other = *t.Scene().Find("Other");
+    auto& coinMesh = *coin.GetComponent<ember::MeshRenderer>();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"the row moves", [&] { row.GetTransform().SetLocalPosition({0.5f, 0, 5}); }},
+        {"the block turns", [&] { block.GetTransform().SetLocalEulerAngles({0, 30, 10}); }},
+        {"the row scales unevenly", [&] { row.GetTransform().SetLocalScale({1, 2, 0.5f}); }},
+        {"the coin spins", [&] { coin.GetTransform().SetSpin(90); }},
+        {"time passes", [] {}},
+        {"the coin's mesh grows", [&] { coinMesh.size = {0.6f, 0.1f, 0.6f}; }},
+        {"the coin's mesh moves off centre", [&] { coinMesh.center = {0, 0.3f, 0}; }},
+        {"the dancer jumps", [&] { t.Scene().Find("Dancer")->GetComponent<ember::Animator>()->SetTrigger("Jump"); }},
+        {"the block moves under the other", [&] { block.GetTransform().SetParent(&other.GetTransform()); }},
+        {"the other is switched off", [&] { other.SetActive(false); }},
+        {"the row moves while the other is off", [&] { row.GetTransform().SetLocalPosition({0, 0, 3}); }},
+        {"the other is switched on", [&] { other.SetActive(true); }},
+        {"the coin's renderer is switched off", [&] { coinMesh.SetEnabled(false); }},
+        {"the coin's renderer is switched on", [&] { coinMesh.SetEnabled(true); }},
+        {"a renderer is added", [&] { t.Scene().CreateObject("New").AddComponent<ember::MeshRenderer>(); }},
+        {"the other goes", [&] { t.Scene().Destroy(other); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        t.Frames(1);
+        gather.Gather(t.Scene(), 720, 1280, draw);
+        SceneGather fresh;
+        SceneDraw want;
+        fresh.Gather(t.Scene(), 720, 1280, want);
+        ASSERT_EQ(draw.instances.size(), want.instances.size()) << what;
+        EXPECT_EQ(std::memcmp(draw.instances.data(), want.instances.data(), want.instances.size() * sizeof(MeshInstance)), 0)
+            << what;
+        ASSERT_EQ(draw.glows.size(), want.glows.size()) << what;
+        EXPECT_EQ(std::memcmp(draw.glows.data(), want.glows.data(), want.glows.size() * sizeof(Sprite)), 0) << what;
+        ASSERT_EQ(draw.batches.size(), want.batches.size()) << what;
+    }
+}
+
+// What lies wholly outside the view is passed over; a glow that reaches into the view
+// from a mesh just outside it is kept.
+TEST_F(SceneGatherTest, MeshesWhollyOutOfViewAreNotDrawn) {
+    t.LoadScene(Scene(Mesh("Ahead", "Box", "GatherSolid", 5) + "," +
+                      R"({"name":"FarRight","position":[200,0,5],"components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherEmber"]}]},)" +
+                      R"({"name":"Beyond","position":[0,0,5000],"components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherSolid"]}]},)" +
+                      R"({"name":"JustOut","position":[3.3,0,5],"components":[{"type":"MeshRenderer","mesh":"Sphere","materials":["GatherEmber"],"castGlow":true}]})"));
+    t.Frames(1);
+    gather.Gather(t.Scene(), 720, 1280, draw);
+    ASSERT_EQ(draw.instances.size(), 2u); // Ahead, and JustOut whose glow may reach in
+    EXPECT_FLOAT_EQ(draw.instances[1].model[12], 3.3f);
+    ASSERT_EQ(draw.glows.size(), 1u);
+    EXPECT_FLOAT_EQ(draw.glows[0].x, 3.3f);
 }
 
 TEST_F(SceneGatherTest, ColourMarksShowTheirShapesWhileSwitchedOnAndTheFlamesIsKept) {

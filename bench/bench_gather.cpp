@@ -1,0 +1,111 @@
+// What the renderer's scene gather costs a frame of a running level, on the CPU, with no
+// GL: level N of the build list played by the script its autopilot plays
+// (BM_SceneGather/N), and level 8 with its obstacles, lanterns and coins standing 100
+// times (BM_SceneGatherGrown, bench/GrownLevel.hpp: the copies beside the track, out of
+// the camera's view). Each frame runs the game's step untimed, then the gather is timed
+// alone (manual time, the thread's CPU time), from the end of the first second of game
+// time to the end of the script, at phone size (390x844).
+#include "GrownLevel.hpp"
+#include "app/autoplay/LevelRun.hpp"
+#include "app/core/GameSession.hpp"
+#include "engine/platform/InputScript.hpp"
+#include "engine/platform/MemorySettingsStore.hpp"
+#include "render/SceneGather.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 0.02f;
+constexpr int kSettlingFrames = 50;
+constexpr const char* kAssets = EMBERLANE_BENCH_ASSETS;
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+struct Played {
+    std::vector<ember::InputEvent> script;
+    long frames = 0;
+    std::string error;
+};
+
+Played PlayedLevel(int buildIndex) {
+    emberlane::LevelRunSetup setup;
+    setup.assets = kAssets;
+    setup.buildIndex = buildIndex;
+    setup.dt = kDt;
+    const emberlane::LevelRunResult r = emberlane::PlayLevel(setup);
+    Played p;
+    if (r.outcome == emberlane::LevelRunResult::Outcome::Failed) p.error = r.error;
+    else {
+        p.script = ember::ParseInputScript(r.script, "autopilot script");
+        p.frames = std::lround(static_cast<double>(r.ranSeconds) / static_cast<double>(kDt));
+    }
+    return p;
+}
+
+// Plays the run, timing only the gather of each frame past the first second.
+void GatherFrames(benchmark::State& state, int buildIndex, const std::string& sceneFile) {
+    const Played played = PlayedLevel(buildIndex);
+    if (!played.error.empty()) {
+        state.SkipWithError(played.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        ember::MemorySettingsStore settings;
+        ember::Log log;
+        ember::RecordingAnalytics analytics;
+        ember::RecordingHaptics haptics;
+        ember::ScriptedInput input(played.script);
+        emberlane::GameSession session({settings, log, analytics, haptics, input}, 1, kAssets);
+        session.Engine().SetFixedDeltaTime(kDt);
+        if (!(sceneFile.empty() ? session.Start(buildIndex) : session.StartFile(sceneFile))) {
+            state.SkipWithError("the level did not load");
+            return;
+        }
+        emberlane::render::SceneGather gather;
+        emberlane::render::SceneDraw draw;
+        double seconds = 0;
+        long gathered = 0;
+        for (long frame = 0; frame < played.frames; ++frame) {
+            session.Engine().Frame(kDt);
+            if (frame < kSettlingFrames) continue;
+            const double start = ThreadSeconds();
+            gather.Gather(session.Engine().ActiveScene(), 390, 844, draw);
+            seconds += ThreadSeconds() - start;
+            ++gathered;
+            benchmark::DoNotOptimize(draw.instances.data());
+        }
+        state.SetIterationTime(seconds / static_cast<double>(gathered));
+        state.counters["instances"] = static_cast<double>(draw.instances.size());
+    }
+}
+
+void BM_SceneGather(benchmark::State& state) { GatherFrames(state, static_cast<int>(state.range(0)), ""); }
+
+void BM_SceneGatherGrown(benchmark::State& state) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "bench_gather_level8x100.json";
+    {
+        std::ifstream in(std::string(kAssets) + "/scenes/level8.json");
+        std::ofstream(file) << bench::GrowLevel(nlohmann::json::parse(in), 100).dump();
+    }
+    GatherFrames(state, 8, file.string());
+    std::filesystem::remove(file);
+}
+
+BENCHMARK(BM_SceneGather)->Arg(8)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneGatherGrown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
