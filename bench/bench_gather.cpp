@@ -6,26 +6,21 @@
 // alone (manual time, the thread's CPU time), from the end of the first second of game
 // time to the end of the script, at phone size (390x844).
 #include "GrownLevel.hpp"
-#include "app/autoplay/LevelRun.hpp"
-#include "app/core/GameSession.hpp"
-#include "engine/platform/InputScript.hpp"
-#include "engine/platform/MemorySettingsStore.hpp"
+#include "LevelRuns.hpp"
 #include "render/SceneGather.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr float kDt = 0.02f;
+using bench::kAssets;
+using bench::kDt;
 constexpr int kSettlingFrames = 50;
-constexpr const char* kAssets = EMBERLANE_BENCH_ASSETS;
 
 double ThreadSeconds() {
     timespec ts{};
@@ -33,41 +28,16 @@ double ThreadSeconds() {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-struct Played {
-    std::vector<ember::InputEvent> script;
-    long frames = 0;
-    std::string error;
-};
-
-Played PlayedLevel(int buildIndex) {
-    emberlane::LevelRunSetup setup;
-    setup.assets = kAssets;
-    setup.buildIndex = buildIndex;
-    setup.dt = kDt;
-    const emberlane::LevelRunResult r = emberlane::PlayLevel(setup);
-    Played p;
-    if (r.outcome == emberlane::LevelRunResult::Outcome::Failed) p.error = r.error;
-    else {
-        p.script = ember::ParseInputScript(r.script, "autopilot script");
-        p.frames = std::lround(static_cast<double>(r.ranSeconds) / static_cast<double>(kDt));
-    }
-    return p;
-}
-
 // Plays the run, timing only the gather of each frame past the first second.
 void GatherFrames(benchmark::State& state, int buildIndex, const std::string& sceneFile) {
-    const Played played = PlayedLevel(buildIndex);
+    const bench::Played& played = bench::AutopilotScript(buildIndex);
     if (!played.error.empty()) {
         state.SkipWithError(played.error.c_str());
         return;
     }
     for (auto _ : state) {
-        ember::MemorySettingsStore settings;
-        ember::Log log;
-        ember::RecordingAnalytics analytics;
-        ember::RecordingHaptics haptics;
-        ember::ScriptedInput input(played.script);
-        emberlane::GameSession session({settings, log, analytics, haptics, input}, 1, kAssets);
+        bench::Run run(played.script);
+        emberlane::GameSession& session = run.session;
         session.Engine().SetFixedDeltaTime(kDt);
         if (!(sceneFile.empty() ? session.Start(buildIndex) : session.StartFile(sceneFile))) {
             state.SkipWithError("the level did not load");

@@ -161,10 +161,13 @@ TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
         SceneDraw want;
         fresh.Gather(t.Scene(), 720, 1280, want);
         ASSERT_EQ(draw.instances.size(), want.instances.size()) << what;
+        ASSERT_FALSE(want.instances.empty()) << what;
         EXPECT_EQ(std::memcmp(draw.instances.data(), want.instances.data(), want.instances.size() * sizeof(MeshInstance)), 0)
             << what;
         ASSERT_EQ(draw.glows.size(), want.glows.size()) << what;
-        EXPECT_EQ(std::memcmp(draw.glows.data(), want.glows.data(), want.glows.size() * sizeof(Sprite)), 0) << what;
+        if (!want.glows.empty()) {
+            EXPECT_EQ(std::memcmp(draw.glows.data(), want.glows.data(), want.glows.size() * sizeof(Sprite)), 0) << what;
+        }
         ASSERT_EQ(draw.batches.size(), want.batches.size()) << what;
     }
 }
