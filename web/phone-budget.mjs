@@ -267,9 +267,9 @@ try {
     console.log(`  main-thread CPU per frame (held against the budget): ${summary(f.cpu)}`);
     console.log(`  main-thread wall per frame:                          ${summary(f.wall)}`);
     console.log(`  the game's animation-frame callback:                 ${summary(callbacks.slice(0, f.cpu.length))}`);
-    const tasks = Float64Array.from(f.tasks).sort();
-    console.log(`  top-level tasks per frame: median ${tasks[tasks.length >> 1]}, ` +
-                `mean ${(tasks.reduce((s, v) => s + v, 0) / Math.max(1, tasks.length)).toFixed(1)}`);
+    const perFrame = Float64Array.from(f.tasks).sort();
+    console.log(`  top-level tasks per frame: median ${perFrame[perFrame.length >> 1]}, ` +
+                `mean ${(perFrame.reduce((s, v) => s + v, 0) / Math.max(1, perFrame.length)).toFixed(1)}`);
     const waited = f.wait.reduce((s, v) => s + v, 0);
     console.log(`  GPU waits on the main thread: ${f.waits} (${waited.toFixed(1)} ms in all)` +
                 (f.waits ? `: ${[...f.waitNames].map(([n, c]) => `${n} ${c}`).join(", ")}` : ""));
