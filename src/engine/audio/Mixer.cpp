@@ -129,19 +129,43 @@ void Mixer::MixVoice(Voice& v, float* left, float* right, std::size_t frames) {
         const float gl = v.left, gr = v.right;
         uint64_t pos = v.position;
         const uint64_t step = v.step;
-        // Four frames at a time: the samples are fetched one by one (each frame reads
-        // where its own position falls), the arithmetic runs on vectors, each lane
-        // exactly the operations of one frame below.
+        // Four frames at a time: the samples are fetched where each frame's own position
+        // falls, the arithmetic runs on vectors, each lane exactly the operations of one
+        // frame below.
         const Floats4 gl4 = {gl, gl, gl, gl}, gr4 = {gr, gr, gr, gr};
+#if defined(__SSE2__)
+        // The positions' low words (the fractions) step on in a vector of their own: a
+        // low word wraps as the whole position's does.
+        __m128i words = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(pos + 3 * step)),
+                                      static_cast<int>(static_cast<uint32_t>(pos + 2 * step)),
+                                      static_cast<int>(static_cast<uint32_t>(pos + step)),
+                                      static_cast<int>(static_cast<uint32_t>(pos)));
+        const __m128i wordStep = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(4 * step)));
+#endif
         for (; i + 4 <= n; i += 4) {
             const uint64_t p1 = pos + step, p2 = p1 + step, p3 = p2 + step;
             const auto i0 = static_cast<uint32_t>(pos >> 32), i1 = static_cast<uint32_t>(p1 >> 32),
                        i2 = static_cast<uint32_t>(p2 >> 32), i3 = static_cast<uint32_t>(p3 >> 32);
+#if defined(__SSE2__)
+            // Each frame's two samples in one load, then the firsts and the seconds apart.
+            const __m128 pairs01 = _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i0)),
+                                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i1))));
+            const __m128 pairs23 = _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i2)),
+                                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i3))));
+            const Floats4 a = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+            const Floats4 b = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+            // A low word as a float, from its halves: both are exact, so their sum is
+            // rounded once, as converting the word itself is.
+            const Floats4 whole = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(words, 16)), _mm_set1_ps(65536.0f)),
+                                             _mm_cvtepi32_ps(_mm_and_si128(words, _mm_set1_epi32(0xffff))));
+            words = _mm_add_epi32(words, wordStep);
+#else
             const Floats4 a = {samples[i0], samples[i1], samples[i2], samples[i3]};
             const Floats4 b = {samples[i0 + 1], samples[i1 + 1], samples[i2 + 1], samples[i3 + 1]};
-            const Floats4 frac = Floats4{static_cast<float>(static_cast<uint32_t>(pos)), static_cast<float>(static_cast<uint32_t>(p1)),
-                                         static_cast<float>(static_cast<uint32_t>(p2)), static_cast<float>(static_cast<uint32_t>(p3))} *
-                                 (1.0f / 4294967296.0f);
+            const Floats4 whole = {static_cast<float>(static_cast<uint32_t>(pos)), static_cast<float>(static_cast<uint32_t>(p1)),
+                                   static_cast<float>(static_cast<uint32_t>(p2)), static_cast<float>(static_cast<uint32_t>(p3))};
+#endif
+            const Floats4 frac = whole * (1.0f / 4294967296.0f);
             const Floats4 s4 = a + (b - a) * frac;
             Floats4 l, r;
             std::memcpy(&l, left + i, sizeof l);
