@@ -30,12 +30,20 @@ Vec3 Camera::ViewportToScreenPoint(Vec3 viewport) const {
 }
 
 Camera* Camera::Main() {
-    Scene& scene = Engine::Current().ActiveScene();
+    // The same choice as a walk over every camera in object order (the first enabled one
+    // marked main, else the first enabled one), but it stops at the main camera instead of
+    // listing every object's components first: a level's camera stands near the top of
+    // its file, and starts that look it up should not cost a walk over the whole level.
+    const Scene& scene = Engine::Current().ActiveScene();
     Camera* first = nullptr;
-    for (Camera* c : scene.FindAllOfType<Camera>()) {
-        if (!c->Enabled()) continue;
-        if (c->isMain) return c;
-        if (!first) first = c;
+    for (const auto& o : scene.Objects()) {
+        if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components()) {
+            auto* camera = ComponentCast<Camera>(c.get());
+            if (!camera || !c->IsAlive() || !camera->Enabled()) continue;
+            if (camera->isMain) return camera;
+            if (!first) first = camera;
+        }
     }
     return first;
 }
