@@ -17,7 +17,8 @@ public:
     bool isTrigger = true;
     // Read when the next physics step takes the collider in, so code that adds a
     // collider may set it right after AddComponent. A static collider's shape is
-    // taken at that moment too; moving it later needs SetMoving or a re-enable.
+    // taken at that moment too; moving it later needs SetMoving or a re-enable. A
+    // moving one's shape follows its transform, centre and size at every step.
     bool moving = false;
     Vec3 center{};
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace ember {
@@ -19,15 +21,55 @@ namespace {
 
 enum class State : uint8_t { Pending, Static, Large, Moving };
 
+struct CellRange {
+    int32_t lo[3];
+    int32_t hi[3];
+    uint64_t Count() const {
+        uint64_t n = 1;
+        for (int i = 0; i < 3; ++i) n *= static_cast<uint64_t>(static_cast<int64_t>(hi[i]) - lo[i] + 1);
+        return n;
+    }
+    bool operator==(const CellRange&) const = default;
+};
+
+// A static collider a moving one may meet: one found in the grid cells its bounds
+// cover, kept while those cells and the grid's statics stay the same.
+struct Near {
+    uint32_t slot = 0;
+    uint32_t id = 0;
+};
+
+// What a moving collider's shape was worked out from, so a collider at rest (the
+// lanes before the run starts, anything parked) is not worked out again each step.
+struct ShapeKey {
+    uint64_t pose = 0; // its transform's WorldVersion
+    Vec3 center{};
+    Vec3 size{};       // a box's size, or a sphere's radius in x
+    bool valid = false;
+};
+
+bool Within(const Aabb& b, const Aabb& box) {
+    return b.min.x >= box.min.x && b.min.y >= box.min.y && b.min.z >= box.min.z && b.max.x <= box.max.x &&
+           b.max.y <= box.max.y && b.max.z <= box.max.z;
+}
+
 struct Entry {
     uint32_t id = 0;              // 0: a free slot
     Collider* collider = nullptr;
+    const GameObject* object = nullptr; // the collider's, which it keeps for life
     ShapeKind kind = ShapeKind::Sphere;
     bool usable = false;          // of a known shape kind
     State state = State::Pending;
     uint32_t stamp = 0;           // the last query that met it, so it is tested once
     uint32_t nextFree = 0;        // free list, slot + 1
     WorldShape shape;             // static: as indexed; moving: this step's
+    // Moving only:
+    ShapeKey key;                 // what `shape` was worked out from
+    bool nearValid = false;       // `near` holds the statics of the cells `nearBox` spans
+    bool nearScan = false;        // the bounds cover too many cells: scan every static
+    Aabb nearBox{};               // the bounds may move within this and keep `near`
+    uint64_t nearGrid = 0;        // the grid version `near` was gathered at
+    std::vector<Near> near;       // ascending grid order; room for every slot, so it never grows in a step
 };
 
 // A contact, ordered by the two ids; the slots say where the colliders are kept.
@@ -49,16 +91,6 @@ struct Bucket {
     uint64_t cell = 0;
     uint32_t begin = 0;
     uint32_t count = 0; // 0: empty
-};
-
-struct CellRange {
-    int32_t lo[3];
-    int32_t hi[3];
-    uint64_t Count() const {
-        uint64_t n = 1;
-        for (int i = 0; i < 3; ++i) n *= static_cast<uint64_t>(static_cast<int64_t>(hi[i]) - lo[i] + 1);
-        return n;
-    }
 };
 
 // 21 bits per axis: +-1M cells, far beyond any track at metre-sized cells.
@@ -94,6 +126,7 @@ struct Physics::Impl {
     std::size_t dead = 0;         // unregistered statics whose grid entries are still there
     uint32_t nextId = 1;
     uint32_t stamp = 0;
+    uint64_t gridVersion = 0;     // rises whenever statics join the grid
     float cellSize = 4.0f;
     bool reindexAll = false;
 
@@ -118,12 +151,15 @@ struct Physics::Impl {
         return e.id == id && e.collider ? &e : nullptr;
     }
 
+    // floor(v / cellSize), clamped to the packable range. In range the quotient is
+    // below 2^21, so truncating it and stepping down below zero is the floor; that is
+    // a third of what std::floor costs without SSE4.1's rounding instruction.
     int32_t CellCoord(float v) const {
-        const float f = std::floor(v / cellSize);
-        const float lo = static_cast<float>(-kCellBias), hi = static_cast<float>(kCellBias - 1);
-        if (!(f >= lo)) return -kCellBias; // also catches NaN
-        if (!(f <= hi)) return kCellBias - 1;
-        return static_cast<int32_t>(f);
+        const float q = v / cellSize;
+        if (!(q >= static_cast<float>(-kCellBias))) return -kCellBias; // also catches NaN
+        if (!(q < static_cast<float>(kCellBias))) return kCellBias - 1;
+        const auto t = static_cast<int32_t>(q);
+        return static_cast<float>(t) > q ? t - 1 : t;
     }
 
     CellRange CellsOf(const Aabb& b) const {
@@ -204,6 +240,7 @@ struct Physics::Impl {
     void TakeInPending() {
         if (reindexAll) {
             reindexAll = false;
+            ++gridVersion;
             grid.clear();
             large.clear();
             // By id, as the colliders registered.
@@ -231,6 +268,8 @@ struct Physics::Impl {
             e->shape = physics::ComputeShape(*e->collider, e->kind);
             if (e->collider->moving) {
                 e->state = State::Moving;
+                e->key.valid = false;
+                e->nearValid = false;
                 InsertById(moving, p.slot);
                 continue;
             }
@@ -250,7 +289,12 @@ struct Physics::Impl {
             std::sort(mid, grid.end());
             std::inplace_merge(grid.begin(), mid, grid.end());
             RebuildBuckets();
+            ++gridVersion;
         }
+        // A mover meets at most every other collider once; room for as many as the
+        // table has room for keeps its list from growing in a step.
+        for (uint32_t s : moving)
+            if (slots[s].near.capacity() < slots.capacity()) slots[s].near.reserve(slots.capacity());
     }
 
     // Room for as many contacts as the movers may have, reserved when movers come in
@@ -263,7 +307,7 @@ struct Physics::Impl {
 
     static bool MayPair(const Entry& a, const Entry& b) {
         if (!a.collider->isTrigger && !b.collider->isTrigger) return false;
-        return &a.collider->Object() != &b.collider->Object();
+        return a.object != b.object;
     }
 
     void TestPair(const Entry& a, uint32_t sa, const Entry& b, uint32_t sb) {
@@ -271,48 +315,121 @@ struct Physics::Impl {
         next.push_back(a.id < b.id ? Pair{a.id, b.id, sa, sb} : Pair{b.id, a.id, sb, sa});
     }
 
+    static bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+    static Vec3 SizeOf(const Collider& c, ShapeKind kind) {
+        return kind == ShapeKind::Box ? static_cast<const BoxCollider&>(c).size
+                                      : Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0};
+    }
+
+    // Works a moving collider's shape out again, unless its pose and its own fields are
+    // what it was last worked out from. Returns whether it was.
+    static bool UpdateShape(Entry& m) {
+        const Collider& c = *m.collider;
+        const Transform& t = c.GetTransform();
+        const uint64_t pose = t.WorldVersion();
+        // A pose that turns with a spin changes without its version moving.
+        if (pose == m.key.pose && m.key.valid && !t.TurnsWithTime() && SameBits(c.center, m.key.center) &&
+            SameBits(SizeOf(c, m.kind), m.key.size))
+            return false;
+        physics::ComputeShape(c, m.kind, m.shape);
+        m.key.pose = pose;
+        m.key.center = c.center;
+        m.key.size = SizeOf(c, m.kind);
+        m.key.valid = !t.TurnsWithTime();
+        return true;
+    }
+
+    // The least value whose cell is at least k, and the greatest whose cell is at most
+    // k (found exactly, from the guess k * size, a few floats either side). Infinite at
+    // the ends of the range; NaN, which no bounds are within, if the search strays.
+    float CellStart(int32_t k) const {
+        if (k <= -kCellBias) return -std::numeric_limits<float>::infinity();
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        float g = static_cast<float>(static_cast<double>(k) * static_cast<double>(cellSize));
+        for (int i = 0; i < 64 && CellCoord(g) >= k; ++i) g = std::nextafter(g, -kInf);
+        for (int i = 0; i < 64 && CellCoord(g) < k; ++i) g = std::nextafter(g, kInf);
+        if (CellCoord(g) < k || CellCoord(std::nextafter(g, -kInf)) >= k) return std::numeric_limits<float>::quiet_NaN();
+        return g;
+    }
+    float CellEnd(int32_t k) const {
+        if (k >= kCellBias - 1) return std::numeric_limits<float>::infinity();
+        return std::nextafter(CellStart(k + 1), -std::numeric_limits<float>::infinity());
+    }
+
+    // The static colliders in the grid cells r, each once. While the mover's bounds
+    // stay within those cells they are all it can meet: a static it overlaps shares a
+    // point with it, and that point's cell is one of r and one the static is indexed in.
+    void GatherNear(Entry& m, const CellRange& r) {
+        m.near.clear();
+        m.nearBox = {{CellStart(r.lo[0]), CellStart(r.lo[1]), CellStart(r.lo[2])},
+                     {CellEnd(r.hi[0]), CellEnd(r.hi[1]), CellEnd(r.hi[2])}};
+        m.nearGrid = gridVersion;
+        m.nearValid = true;
+        if (++stamp == 0) { // after four billion queries: start the marks afresh
+            for (Entry& e : slots) e.stamp = 0;
+            stamp = 1;
+        }
+        const uint32_t query = stamp;
+        ForEachCell(r, [&](uint64_t cell) {
+            const Bucket* b = FindBucket(cell);
+            if (!b) return;
+            for (uint32_t k = b->begin, end = b->begin + b->count; k < end; ++k) {
+                const CellEntry& ce = grid[k];
+                Entry& e = slots[ce.slot];
+                // A static collider spanning several of the cells shows up once per cell.
+                if (e.id != ce.id || !e.collider || e.stamp == query) continue;
+                e.stamp = query;
+                if (e.usable && e.state == State::Static) m.near.push_back({ce.slot, ce.id});
+            }
+        });
+    }
+
+    // A mover's statics to test: gathered again only when its bounds leave the cells
+    // they were gathered for, or statics joined the grid.
+    void FindNear(Entry& m) {
+        const bool moved = UpdateShape(m);
+        if (m.nearValid && m.nearGrid == gridVersion && (!moved || Within(m.shape.bounds, m.nearBox))) return;
+        const CellRange r = CellsOf(m.shape.bounds);
+        m.nearScan = r.Count() > kMaxQueryCells;
+        if (!m.nearScan) {
+            GatherNear(m, r);
+            return;
+        }
+        m.nearValid = false;
+        m.near.clear();
+    }
+
     void FindPairs() {
         next.clear();
-        for (uint32_t s : moving) {
-            Entry& m = slots[s];
-            m.shape = physics::ComputeShape(*m.collider, m.kind);
-        }
-        for (std::size_t i = 0; i < moving.size(); ++i) {
-            const uint32_t ms = moving[i];
-            const Entry& m = slots[ms];
+        for (uint32_t s : moving) FindNear(slots[s]);
+        // Nothing below changes the table or the lists; only `next` grows.
+        const Entry* const table = slots.data();
+        const uint32_t* const movers = moving.data();
+        const std::size_t moverCount = moving.size();
+        for (std::size_t i = 0; i < moverCount; ++i) {
+            const uint32_t ms = movers[i];
+            const Entry& m = table[ms];
             if (!m.usable) continue;
-            const CellRange r = CellsOf(m.shape.bounds);
-            if (r.Count() > kMaxQueryCells) {
+            if (m.nearScan) {
                 for (uint32_t s = 0; s < slots.size(); ++s) {
-                    const Entry& e = slots[s];
+                    const Entry& e = table[s];
                     if (e.collider && e.usable && e.state == State::Static) TestPair(m, ms, e, s);
                 }
             } else {
-                if (++stamp == 0) { // after four billion queries: start the marks afresh
-                    for (Entry& e : slots) e.stamp = 0;
-                    stamp = 1;
+                // Statics that left the grid since (unregistered, or taken out to be
+                // indexed again) are passed over by their id and state.
+                for (const Near& n : m.near) {
+                    const Entry& e = table[n.slot];
+                    if (e.id == n.id && e.state == State::Static) TestPair(m, ms, e, n.slot);
                 }
-                const uint32_t query = stamp;
-                ForEachCell(r, [&](uint64_t cell) {
-                    const Bucket* b = FindBucket(cell);
-                    if (!b) return;
-                    for (uint32_t k = b->begin, end = b->begin + b->count; k < end; ++k) {
-                        const CellEntry& ce = grid[k];
-                        Entry& e = slots[ce.slot];
-                        // A static collider spanning several of the cells shows up once per cell.
-                        if (e.id != ce.id || !e.collider || e.stamp == query) continue;
-                        e.stamp = query;
-                        if (e.usable && e.state == State::Static) TestPair(m, ms, e, ce.slot);
-                    }
-                });
             }
             for (uint32_t s : large) {
-                const Entry& e = slots[s];
+                const Entry& e = table[s];
                 if (e.usable) TestPair(m, ms, e, s);
             }
-            for (std::size_t j = i + 1; j < moving.size(); ++j) {
-                const Entry& o = slots[moving[j]];
-                if (o.usable) TestPair(m, ms, o, moving[j]);
+            for (std::size_t j = i + 1; j < moverCount; ++j) {
+                const Entry& o = table[movers[j]];
+                if (o.usable) TestPair(m, ms, o, movers[j]);
             }
         }
         std::sort(next.begin(), next.end());
@@ -359,9 +476,13 @@ void Physics::Register(Collider& c) {
         m.slots.emplace_back();
     }
     Entry& e = m.slots[slot];
+    std::vector<Near> near = std::move(e.near); // a mover's room, kept for the slot's next one
     e = Entry{};
+    near.clear();
+    e.near = std::move(near);
     e.id = m.nextId++;
     e.collider = &c;
+    e.object = &c.Object();
     e.usable = physics::KindOf(c, e.kind);
     m.pending.push_back({e.id, slot});
     ++m.live;
@@ -402,8 +523,10 @@ void Physics::Step() {
     // Sweeping once a fifth of the table is dead keeps the cost per removal constant
     // while a track is torn down and another one built over the same cells.
     if (m.dead > 64 && m.dead * 4 > m.live) m.Compact();
-    m.TakeInPending();
+    if (m.reindexAll || !m.pending.empty()) m.TakeInPending();
     m.FindPairs();
+    // Most steps begin and end no contact.
+    if (m.next == m.pairs) return;
 
     m.entered.clear();
     m.exited.clear();

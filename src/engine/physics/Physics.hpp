@@ -16,7 +16,11 @@
 // after their registration takes them in; only moving colliders are tested each step,
 // against the grid and against each other. The grid's cells are found by hashing, so
 // a query costs the same however long the track is, and a static collider spanning
-// several cells of a query is tested once.
+// several cells of a query is tested once. A moving collider keeps the statics of the
+// cells it covers while its bounds stay within those cells and no static joins the
+// grid, and its shape while its pose, centre and size stay the same (a spin above it
+// turns it every step), so a step over a running track mostly just runs the exact
+// tests.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

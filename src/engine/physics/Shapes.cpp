@@ -83,10 +83,10 @@ bool KindOf(const Collider& c, ShapeKind& kind) {
     return false;
 }
 
-WorldShape ComputeShape(const Collider& c, ShapeKind kind) {
+void ComputeShape(const Collider& c, ShapeKind kind, WorldShape& s) {
     const Transform& t = c.GetTransform();
     const Vec3 scale = t.LossyScale();
-    WorldShape s;
+    s = WorldShape{};
     s.kind = kind;
     s.center = t.TransformPoint(c.center);
     if (kind == ShapeKind::Sphere) {
@@ -95,7 +95,7 @@ WorldShape ComputeShape(const Collider& c, ShapeKind kind) {
         s.radius = r * std::max(a.x, std::max(a.y, a.z));
         const Vec3 e{s.radius, s.radius, s.radius};
         s.bounds = {s.center - e, s.center + e};
-        return s;
+        return;
     }
     const Quat q = t.Rotation();
     s.axis[0] = q * Vec3::Right();
@@ -109,7 +109,6 @@ WorldShape ComputeShape(const Collider& c, ShapeKind kind) {
         e += ax;
     }
     s.bounds = {s.center - e, s.center + e};
-    return s;
 }
 
 bool Overlaps(const WorldShape& a, const WorldShape& b) {

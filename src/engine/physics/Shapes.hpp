@@ -29,7 +29,13 @@ struct WorldShape {
 
 // False when the collider is of neither shipped kind (it then never pairs).
 bool KindOf(const Collider& c, ShapeKind& kind);
-WorldShape ComputeShape(const Collider& c, ShapeKind kind);
+// Works the shape out into `s` (all of it: a moving collider's is worked out in place).
+void ComputeShape(const Collider& c, ShapeKind kind, WorldShape& s);
+inline WorldShape ComputeShape(const Collider& c, ShapeKind kind) {
+    WorldShape s;
+    ComputeShape(c, kind, s);
+    return s;
+}
 
 inline bool BoundsOverlap(const Aabb& a, const Aabb& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&

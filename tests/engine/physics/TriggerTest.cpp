@@ -244,6 +244,61 @@ TEST_F(TriggerTest, AStaticColliderMadeMovingKeepsItsContacts) {
     EXPECT_THAT(events, ElementsAre("-Door<Flame", "-Flame<Door", "+Door<Post", "+Post<Door"));
 }
 
+// A mover's shape and the statics around it are kept from step to step; none of that
+// may hide a change: its own size or centre, a static joining or leaving its cells (or
+// another collider taking a static's place in the table), or a parent's spin.
+TEST_F(TriggerTest, AMoverAtRestStillSeesEveryChangeToItselfAndAroundIt) {
+    auto& physics = t.Get().GetPhysics();
+    auto& flame = Sphere("Flame", {0, 0, 0}, 0.3f);
+    BoxCollider& post = Box("Post", {0, 0, 1}, {0.5f, 0.5f, 0.5f}); // from z = 0.75
+    Frame();
+    EXPECT_THAT(events, IsEmpty());
+
+    flame.radius = 0.8f;
+    Frame();
+    EXPECT_THAT(events, ElementsAre("+Flame<Post", "+Post<Flame"));
+    events.clear();
+    flame.center = {0, 0, -2};
+    Frame();
+    EXPECT_THAT(events, ElementsAre("-Flame<Post", "-Post<Flame"));
+    events.clear();
+
+    Box("Late", {0, 0, -2.5f}); // joins the grid under the resting flame
+    Frame();
+    EXPECT_THAT(events, ElementsAre("+Flame<Late", "+Late<Flame"));
+    events.clear();
+    flame.center = {0, 0, 0};
+    Frame();
+    EXPECT_THAT(events, ElementsAre("-Flame<Late", "-Late<Flame", "+Flame<Post", "+Post<Flame"));
+    events.clear();
+    post.Object().SetActive(false);
+    Sphere("Mover", {0, 0, 0.9f}, 0.2f); // takes the post's place in the table
+    Frame();
+    EXPECT_THAT(events, ElementsAre("+Flame<Mover", "+Mover<Flame"));
+    events.clear();
+    post.Object().SetActive(true); // back with a new id
+    Frame();
+    EXPECT_THAT(events, ElementsAre("+Flame<Post", "+Post<Flame", "+Mover<Post", "+Post<Mover"));
+    EXPECT_EQ(physics.PairCount(), 3u);
+}
+
+TEST_F(TriggerTest, AMoverUnderASpinningParentTurnsWithIt) {
+    auto& physics = t.Get().GetPhysics();
+    GameObject& table = Make("Table", {0, 0, 0});
+    BoxCollider& arm = Box("Arm", {0, 0, 0}, {0.2f, 0.2f, 0.2f}, true);
+    arm.center = {0, 0, 3};
+    arm.GetTransform().SetParent(&table.GetTransform());
+    Box("East", {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Box("West", {-3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    table.GetTransform().SetSpin(90);
+    Frame();
+    EXPECT_EQ(physics.PairCount(), 0u);
+    t.Run(1.0f); // a quarter turn: the arm points east or west
+    EXPECT_EQ(physics.PairCount(), 1u);
+    t.Run(1.0f); // and on to the south
+    EXPECT_EQ(physics.PairCount(), 0u);
+}
+
 TEST_F(TriggerTest, SteadyStateStepAllocatesNothing) {
     auto& physics = t.Get().GetPhysics();
     for (int i = 0; i < 200; ++i) Box("Post" + std::to_string(i), {0, 0, 2.0f * static_cast<float>(i)});
