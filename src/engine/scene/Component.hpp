@@ -87,6 +87,9 @@ public:
     // A component whose late work comes and goes (a particle effect with nothing to
     // simulate) switches it off while it has none, so the frame never visits it.
     bool WantsLateUpdate() const { return wantsLate_; }
+    // The same for Update (default on): a component whose per-frame work comes and goes
+    // (a flash fading out) asks only while it has some.
+    bool WantsUpdate() const { return wantsUpdate_; }
 
     template <class T>
     T* GetComponent() const;
@@ -119,6 +122,8 @@ protected:
     // of the late phase (an entry ahead of the walk is reached, one behind it waits for
     // the next frame, as for a component switched on then).
     void SetWantsLateUpdate(bool wants);
+    // Asks for updates, or stops asking, with the same timing as SetWantsLateUpdate.
+    void SetWantsUpdate(bool wants);
 
 private:
     friend class GameObject;
@@ -132,6 +137,7 @@ private:
     bool started_ = false;
     bool joined_ = false;       // OnJoinScene was called
     bool wantsLate_ = true;     // SetWantsLateUpdate
+    bool wantsUpdate_ = true;   // SetWantsUpdate
     std::uint8_t hooks_ = 0;    // FrameHooks(), read when attached
     std::uint8_t listed_ = 0;   // the scene's frame lists this component is in
     std::uint32_t index_ = 0;   // place among its object's components

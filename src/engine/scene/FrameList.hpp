@@ -29,6 +29,8 @@ public:
     // Adds or removes the component (no-ops when it is already in or out).
     void Set(Component& c, bool in);
     std::size_t Count() const { return entries_.size() - holes_; }
+    // No entries, not even holes: a walk would do nothing at all.
+    bool Empty() const { return entries_.empty(); }
     // Room for n entries, so a component that first joins in a running frame (a panel
     // switched on at the finish) does not grow the list there.
     void Reserve(std::size_t n) { entries_.reserve(n); }
@@ -48,6 +50,14 @@ private:
             std::upper_bound(entries_.begin(), entries_.end(), key,
                              [](uint64_t k, const Entry& e) { return k < e.key; }) -
             entries_.begin());
+    }
+    // Where the walk stops: the entries of objects adopted after the pass began come
+    // last, and there are none of those in nearly every pass.
+    const Entry* WalkEnd(uint32_t lastObject) const {
+        const Entry* data = entries_.data();
+        if (entries_.empty() || static_cast<uint32_t>(entries_.back().key >> 32) <= lastObject)
+            return data + entries_.size();
+        return data + UpperBound((static_cast<uint64_t>(lastObject) << 32) | 0xffffffffu);
     }
     void Sweep();
     // How many of the entry's object's components the walk may visit: those it had when
@@ -75,14 +85,13 @@ void FrameList::Walk(uint32_t lastObject, Fn&& fn) {
     // the walk keeps its own view of the array.
     uint32_t shifts = shifts_;
     const Entry* e = entries_.data();
-    const Entry* end = e + entries_.size();
+    const Entry* end = WalkEnd(lastObject);
     while (e != end) {
         Component* const c = e->c;
         const uint64_t key = e->key;
         ++e;
         if (!c) continue;
         const auto order = static_cast<uint32_t>(key >> 32);
-        if (order > lastObject) break;
         if (order != object) {
             object = order;
             limit = VisitLimit(*c);
@@ -92,9 +101,8 @@ void FrameList::Walk(uint32_t lastObject, Fn&& fn) {
         if (shifts != shifts_) {
             // Entries moved: find the place after this one again.
             shifts = shifts_;
-            const Entry* data = entries_.data();
-            e = data + UpperBound(key);
-            end = data + entries_.size();
+            e = entries_.data() + UpperBound(key);
+            end = WalkEnd(lastObject);
         }
     }
     if (--walking_ == 0 && holes_ > 0) Sweep();

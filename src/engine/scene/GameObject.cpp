@@ -128,6 +128,12 @@ void Component::SetWantsLateUpdate(bool wants) {
     if (object_ && object_->adopted_) object_->scene_->Track(*this);
 }
 
+void Component::SetWantsUpdate(bool wants) {
+    if (wantsUpdate_ == wants) return;
+    wantsUpdate_ = wants;
+    if (object_ && object_->adopted_) object_->scene_->Track(*this);
+}
+
 std::string Component::Describe() const {
     return (object_ ? object_->Path() : std::string("?")) + " (" + std::string(TypeName()) + ")";
 }

@@ -178,7 +178,7 @@ void Scene::Track(Component& c) {
     const GameObject& o = *c.object_;
     const bool live = o.adopted_ && o.IsAlive() && c.IsAlive() && c.enabled_ && o.ActiveInHierarchy();
     starts_.Set(c, live && !c.started_ && c.hooks_ != 0);
-    updates_.Set(c, live && (c.hooks_ & Component::kUpdateHook) != 0);
+    updates_.Set(c, live && c.wantsUpdate_ && (c.hooks_ & Component::kUpdateHook) != 0);
     lates_.Set(c, live && c.wantsLate_ && (c.hooks_ & Component::kLateHook) != 0);
 }
 
@@ -190,6 +190,8 @@ void Scene::TrackTree(GameObject& root) {
 // The three passes walk only their lists; the lists hold exactly the components a walk
 // over every active object would call, in the same order (see FrameList).
 void Scene::RunStarts() {
+    // Most frames start nothing; the walk's guard would only sweep what is pending.
+    if (starts_.Empty() && !sweepPending_) return;
     Walking walking(*this);
     starts_.Walk(LastOrder(), [this](Component& c) {
         if (!c.IsAlive() || !c.enabled_ || c.started_) return;

@@ -17,18 +17,21 @@ void HitFlash::VisitFields(ember::FieldVisitor& v) {
 
 void HitFlash::Start() {
     SetAlpha(0);
+    SetWantsUpdate(!(_left <= 0)); // updated only while a flash fades
     ember::Bus().Receive<FireMessage>().Where(IsHit).Subscribe([this](const FireMessage&) { Flash(); }).AddTo(*this);
 }
 
 void HitFlash::Flash() {
     _left = _duration;
     SetAlpha(_maxAlpha);
+    SetWantsUpdate(!(_left <= 0));
 }
 
 void HitFlash::Update() {
     if (_left <= 0) return;
     _left = std::max(0.0f, _left - ember::Time().deltaTime);
     SetAlpha(_duration > 0 ? _maxAlpha * _left / _duration : 0);
+    SetWantsUpdate(!(_left <= 0));
 }
 
 void HitFlash::SetAlpha(float alpha) {

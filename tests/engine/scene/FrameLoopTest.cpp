@@ -44,6 +44,25 @@ class Idle final : public ember::Component {
     EMBER_COMPONENT(Idle)
 };
 
+// Updated only while it has frames of work left.
+class Countdown final : public ember::Component {
+    EMBER_COMPONENT(Countdown)
+public:
+    std::string name;
+    int left = 0;
+    void Give(int frames) {
+        left = frames;
+        SetWantsUpdate(left > 0);
+    }
+
+protected:
+    void Start() override { SetWantsUpdate(left > 0); }
+    void Update() override {
+        gCalls->push_back(name + std::to_string(left));
+        SetWantsUpdate(--left > 0);
+    }
+};
+
 struct FrameLoopTest : ::testing::Test {
     TestEngine t;
     std::vector<std::string> calls;
@@ -140,6 +159,40 @@ TEST_F(FrameLoopTest, APassThatChangesTheSceneCallsWhatAWalkOverEveryObjectWould
     t.Frames(1);
     EXPECT_THAT(calls, ElementsAre("1", "1b", "2", "2c", "asleep", "new"));
     (void)x;
+}
+
+TEST_F(FrameLoopTest, AComponentThatStopsAskingForUpdatesIsLeftOutUntilItAsksAgain) {
+    ember::Scene& scene = t.Scene();
+    Logger& first = Log(Make("First"), "first");
+    auto& down = Make("Down").AddComponent<Countdown>();
+    down.name = "down";
+    Logger& last = Log(Make("Last"), "last");
+    t.Frames(1); // started with nothing to do: out of the list from then on
+    EXPECT_EQ(scene.UpdateCount(), 2u);
+    EXPECT_FALSE(down.WantsUpdate());
+    calls.clear();
+
+    // Asked for from a component the walk has not reached yet: updated in this pass.
+    first.action = [&] { down.Give(2); };
+    t.Frames(1);
+    EXPECT_THAT(calls, ElementsAre("first", "down2", "last"));
+    t.Frames(1);
+    EXPECT_EQ(scene.UpdateCount(), 2u);
+    // From one the walk has passed: from the next pass on.
+    last.action = [&] { down.Give(1); };
+    t.Frames(2);
+    EXPECT_THAT(calls, ElementsAre("first", "down2", "last", "first", "down1", "last", "first", "last", "first",
+                                   "down1", "last"));
+
+    // The wish holds across deactivation.
+    calls.clear();
+    down.Give(1);
+    down.Object().SetActive(false);
+    EXPECT_EQ(scene.UpdateCount(), 2u);
+    down.Object().SetActive(true);
+    EXPECT_EQ(scene.UpdateCount(), 3u);
+    t.Frames(1);
+    EXPECT_THAT(calls, ElementsAre("first", "down1", "last"));
 }
 
 } // namespace
