@@ -17,8 +17,19 @@ GameObject::~GameObject() {
 }
 
 std::string GameObject::Path() const {
-    std::string path = name_;
-    for (const Transform* p = transform_->Parent(); p; p = p->Parent()) path = p->Object().Name() + "/" + path;
+    // Measured first, then filled from the end: one allocation however deep the object.
+    std::size_t length = name_.size();
+    for (const Transform* p = transform_->Parent(); p; p = p->Parent()) length += p->Object().Name().size() + 1;
+    std::string path(length, '/');
+    std::size_t end = length;
+    for (const GameObject* o = this; o;) {
+        const std::string& name = o->Name();
+        end -= name.size();
+        path.replace(end, name.size(), name);
+        const Transform* p = o->transform_->Parent();
+        o = p ? &p->Object() : nullptr;
+        if (o) --end; // the slash, already in place
+    }
     return path;
 }
 

@@ -71,23 +71,80 @@ private:
     std::map<const void*, std::vector<std::size_t>> byField_;
 };
 
-// Reads one component's fields from JSON, remembering which keys it used.
+// A JSON pointer put together only when a message needs it: a level reads tens of
+// thousands of values and names the path of none of them when they are right. Each
+// step lives on the stack of the read that takes it, below its parent's.
+class JsonAt {
+public:
+    explicit JsonAt(const std::string& base) : base_(&base) {}
+    JsonAt Key(std::string_view key) const { return JsonAt(this, key, 0); }
+    JsonAt Index(std::size_t i) const { return JsonAt(this, {}, i + 1); }
+    std::string Str() const {
+        if (base_) return *base_;
+        std::string s = parent_->Str();
+        s += '/';
+        if (index_) s += std::to_string(index_ - 1);
+        else s += key_;
+        return s;
+    }
+
+private:
+    JsonAt(const JsonAt* parent, std::string_view key, std::size_t index) : parent_(parent), key_(key), index_(index) {}
+    const std::string* base_ = nullptr;
+    const JsonAt* parent_ = nullptr;
+    std::string_view key_;
+    std::size_t index_ = 0; // 1 + the array index, or 0 for a key
+};
+
+// Text worked out the first time a message asks for it, then kept, so every message
+// of one read says the same and a read that finds nothing wrong never makes it.
+template <class Make>
+class Lazy {
+public:
+    explicit Lazy(Make make) : make_(std::move(make)) {}
+    const std::string& Get() const {
+        if (!text_) text_ = make_();
+        return *text_;
+    }
+
+private:
+    Make make_;
+    mutable std::optional<std::string> text_;
+};
+
+// Reads one component's fields from JSON, remembering which keys it used. `label`
+// gives the object and component a message names.
+template <class Label>
 class JsonFieldReader final : public FieldVisitor {
 public:
-    JsonFieldReader(const json& fields, std::string where, std::string label, GameObject* context,
-                    PendingRefs& refs, std::string file, std::vector<std::string>& problems)
-        : fields_(fields), where_(std::move(where)), label_(std::move(label)), context_(context), refs_(refs),
-          file_(std::move(file)), problems_(problems) {}
+    JsonFieldReader(const json& fields, const std::string& where, const Label& label, GameObject* context,
+                    PendingRefs& refs, const std::string& file, std::vector<std::string>& problems)
+        : where_(where), label_(label), context_(context), refs_(refs), file_(file),
+          problems_(problems) {
+        keys_.reserve(fields.size());
+        for (auto it = fields.begin(); it != fields.end(); ++it) keys_.push_back({it.key(), &it.value()});
+    }
 
-    std::set<std::string> used;
+    struct Key {
+        std::string_view name;
+        const json* value;
+        bool used = false;
+    };
+    // The object's members in the file's key order, each marked once a field read it.
+    const std::vector<Key>& Keys() const { return keys_; }
 
     void Visit(std::string_view name, FieldRef field) override {
-        const std::string key(name);
-        auto it = fields_.find(key);
-        if (it == fields_.end()) return;
-        used.insert(key);
-        const json& v = *it;
-        const std::string at = where_ + "/" + key;
+        Key* k = nullptr;
+        for (Key& candidate : keys_)
+            if (candidate.name == name) {
+                k = &candidate;
+                break;
+            }
+        if (!k) return;
+        k->used = true;
+        const json& v = *k->value;
+        const JsonAt where(where_);
+        const JsonAt at = where.Key(name);
         // A bad field is noted and the next one read, so one pass finds them all.
         try {
             std::visit([&](auto&& f) { Read(at, v, f); }, field);
@@ -98,38 +155,38 @@ public:
 
 private:
     // The JSON path first, then which object and component it belongs to.
-    [[noreturn]] void Fail(const std::string& at, const std::string& what, const json& v) {
-        throw SceneError(at + label_ + ": expected " + what + ", got " + Describe(v));
+    [[noreturn]] void Fail(const JsonAt& at, const std::string& what, const json& v) {
+        throw SceneError(at.Str() + label_.Get() + ": expected " + what + ", got " + Describe(v));
     }
-    float Number(const std::string& at, const json& v) {
+    float Number(const JsonAt& at, const json& v) {
         if (!v.is_number()) Fail(at, "a number", v);
         const std::optional<float> f = JsonFloat(v);
         if (!f) Fail(at, "a number within a float's range", v);
         return *f;
     }
-    void Read(const std::string& at, const json& v, float* f) { *f = Number(at, v); }
-    void Read(const std::string& at, const json& v, int32_t* f) {
+    void Read(const JsonAt& at, const json& v, float* f) { *f = Number(at, v); }
+    void Read(const JsonAt& at, const json& v, int32_t* f) {
         if (!v.is_number_integer()) Fail(at, "a whole number", v);
         const auto n = v.get<int64_t>();
         if (n < INT32_MIN || n > INT32_MAX) Fail(at, "a 32-bit whole number", v);
         *f = static_cast<int32_t>(n);
     }
-    void Read(const std::string& at, const json& v, bool* f) {
+    void Read(const JsonAt& at, const json& v, bool* f) {
         if (!v.is_boolean()) Fail(at, "true or false", v);
         *f = v.get<bool>();
     }
-    void Read(const std::string& at, const json& v, std::string* f) {
+    void Read(const JsonAt& at, const json& v, std::string* f) {
         if (!v.is_string()) Fail(at, "a string", v);
-        *f = v.get<std::string>();
+        *f = v.get_ref<const std::string&>();
     }
-    void Read(const std::string& at, const json& v, Vec3* f) { *f = ReadVec3(at, v); }
-    Vec3 ReadVec3(const std::string& at, const json& v) {
+    void Read(const JsonAt& at, const json& v, Vec3* f) { *f = ReadVec3(at, v); }
+    Vec3 ReadVec3(const JsonAt& at, const json& v) {
         if (!v.is_array() || v.size() != 3) Fail(at, "[x, y, z]", v);
-        return {Number(at + "/0", v[0]), Number(at + "/1", v[1]), Number(at + "/2", v[2])};
+        return {Number(at.Index(0), v[0]), Number(at.Index(1), v[1]), Number(at.Index(2), v[2])};
     }
-    Color ReadColor(const std::string& at, const json& v) {
+    Color ReadColor(const JsonAt& at, const json& v) {
         if (v.is_string()) {
-            const std::string s = v.get<std::string>();
+            const std::string& s = v.get_ref<const std::string&>();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
                 auto hex = [&](std::size_t i) {
                     return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
@@ -142,21 +199,22 @@ private:
             Fail(at, "a colour (#rrggbb, #rrggbbaa or [r, g, b, a])", v);
         }
         if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(at, "a colour (#rrggbb or [r, g, b, a])", v);
-        return {Number(at + "/0", v[0]), Number(at + "/1", v[1]), Number(at + "/2", v[2]),
-                v.size() == 4 ? Number(at + "/3", v[3]) : 1.0f};
+        return {Number(at.Index(0), v[0]), Number(at.Index(1), v[1]), Number(at.Index(2), v[2]),
+                v.size() == 4 ? Number(at.Index(3), v[3]) : 1.0f};
     }
-    void Read(const std::string& at, const json& v, Color* f) { *f = ReadColor(at, v); }
-    void Read(const std::string& at, const json& v, AnimationCurve* f) {
+    void Read(const JsonAt& at, const json& v, Color* f) { *f = ReadColor(at, v); }
+    void Read(const JsonAt& at, const json& v, AnimationCurve* f) {
         if (v.is_string()) {
-            if (!AnimationCurve::FromPreset(v.get<std::string>(), *f))
+            if (!AnimationCurve::FromPreset(v.get_ref<const std::string&>(), *f))
                 Fail(at, "a curve preset (linear, easeInOut, arc, overshoot, constantOne, constantZero) or keys", v);
             return;
         }
         if (!v.is_array() || v.empty()) Fail(at, "a curve: a preset name or a list of [time, value, inTangent, outTangent]", v);
         std::vector<Keyframe> keys;
+        keys.reserve(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
             const json& k = v[i];
-            const std::string kat = at + "/" + std::to_string(i);
+            const JsonAt kat = at.Index(i);
             if (!k.is_array() || (k.size() != 2 && k.size() != 4)) Fail(kat, "[time, value] or [time, value, inTangent, outTangent]", k);
             Keyframe key{Number(kat, k[0]), Number(kat, k[1]), 0, 0};
             if (k.size() == 4) {
@@ -167,68 +225,70 @@ private:
         }
         *f = AnimationCurve(std::move(keys));
     }
-    void Read(const std::string& at, const json& v, std::vector<float>* f) {
+    void Read(const JsonAt& at, const json& v, std::vector<float>* f) {
         if (!v.is_array()) Fail(at, "a list of numbers", v);
         f->clear();
-        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(Number(at + "/" + std::to_string(i), v[i]));
+        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(Number(at.Index(i), v[i]));
     }
-    void Read(const std::string& at, const json& v, std::vector<Color>* f) {
+    void Read(const JsonAt& at, const json& v, std::vector<Color>* f) {
         if (!v.is_array()) Fail(at, "a list of colours", v);
         f->clear();
-        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(ReadColor(at + "/" + std::to_string(i), v[i]));
+        for (std::size_t i = 0; i < v.size(); ++i) f->push_back(ReadColor(at.Index(i), v[i]));
     }
-    void Read(const std::string& at, const json& v, std::vector<std::string>* f) {
+    void Read(const JsonAt& at, const json& v, std::vector<std::string>* f) {
         if (!v.is_array()) Fail(at, "a list of strings", v);
         f->clear();
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "a string", v[i]);
-            f->push_back(v[i].get<std::string>());
+            if (!v[i].is_string()) Fail(at.Index(i), "a string", v[i]);
+            f->push_back(v[i].get_ref<const std::string&>());
         }
     }
-    int32_t EnumValue(const std::string& at, const json& v, std::span<const std::string_view> names) {
-        std::string all;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (v.is_string() && v.get<std::string>() == names[i]) return static_cast<int32_t>(i);
-            all += (i ? ", " : "") + std::string(names[i]);
+    int32_t EnumValue(const JsonAt& at, const json& v, std::span<const std::string_view> names) {
+        if (v.is_string()) {
+            const std::string& s = v.get_ref<const std::string&>();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (s == names[i]) return static_cast<int32_t>(i);
         }
+        std::string all;
+        for (std::size_t i = 0; i < names.size(); ++i) all += (i ? ", " : "") + std::string(names[i]);
         Fail(at, "one of " + all, v);
     }
-    void Read(const std::string& at, const json& v, EnumSlot f) { *f.value = EnumValue(at, v, f.names); }
-    void Read(const std::string& at, const json& v, EnumListSlot f) {
+    void Read(const JsonAt& at, const json& v, EnumSlot f) { *f.value = EnumValue(at, v, f.names); }
+    void Read(const JsonAt& at, const json& v, EnumListSlot f) {
         if (!v.is_array()) Fail(at, "a list of names", v);
         f.clear(f.list);
-        for (std::size_t i = 0; i < v.size(); ++i) f.append(f.list, EnumValue(at + "/" + std::to_string(i), v[i], f.names));
+        for (std::size_t i = 0; i < v.size(); ++i) f.append(f.list, EnumValue(at.Index(i), v[i], f.names));
     }
     // References resolve after the whole file is read. A value read later for the same
     // field (an instance's override of its prefab's) replaces the earlier one, so the
     // earlier one's pending paths go: an override never adds to the prefab's list, and
     // null clears the prefab's reference.
-    void Read(const std::string& at, const json& v, RefSlot f) {
+    void Read(const JsonAt& at, const json& v, RefSlot f) {
         refs_.Replace(f.slot);
         if (v.is_null()) {
             f.assign(f.slot, nullptr);
             return;
         }
         if (!v.is_string()) Fail(at, "an object path (string) or null", v);
-        refs_.Add({file_ + ": " + at + label_, v.get<std::string>(), context_, f, false, {}});
+        refs_.Add({file_ + ": " + at.Str() + label_.Get(), v.get_ref<const std::string&>(), context_, f, false, {}});
     }
-    void Read(const std::string& at, const json& v, RefListSlot f) {
+    void Read(const JsonAt& at, const json& v, RefListSlot f) {
         if (!v.is_array()) Fail(at, "a list of object paths", v);
         refs_.Replace(f.list);
         f.clear(f.list);
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_string()) Fail(at + "/" + std::to_string(i), "an object path (string)", v[i]);
-            refs_.Add({file_ + ": " + at + "/" + std::to_string(i) + label_, v[i].get<std::string>(), context_, {}, true, f});
+            if (!v[i].is_string()) Fail(at.Index(i), "an object path (string)", v[i]);
+            refs_.Add({file_ + ": " + at.Index(i).Str() + label_.Get(), v[i].get_ref<const std::string&>(), context_, {}, true, f});
         }
     }
 
-    const json& fields_;
-    std::string where_;
-    std::string label_;
+    const std::string& where_;
+    const Label& label_;
     GameObject* context_;
     PendingRefs& refs_;
-    std::string file_;
+    const std::string& file_;
     std::vector<std::string>& problems_;
+    std::vector<Key> keys_;
 };
 
 } // namespace
@@ -282,13 +342,14 @@ struct SceneLoader::Impl {
         throw SceneError(file + ": " + where + ": " + what);
     }
 
-    static void CheckKeys(Impl& self, const json& obj, const std::string& where, const std::string& label,
+    template <class Label>
+    static void CheckKeys(Impl& self, const json& obj, const std::string& where, const Label& label,
                           std::initializer_list<const char*> allowed) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             bool ok = false;
             for (const char* a : allowed) ok = ok || it.key() == a;
             if (!ok) self.Attempt([&] {
-                self.Fail(where + "/" + JsonPointerToken(it.key()) + label,
+                self.Fail(where + "/" + JsonPointerToken(it.key()) + label.Get(),
                           "unknown key \"" + it.key() + "\"" + DidYouMean(it.key(), {allowed.begin(), allowed.end()}));
             });
         }
@@ -306,23 +367,26 @@ struct SceneLoader::Impl {
         return " (object \"" + name + "\")";
     }
 
-    Vec3 Vec(const json& v, const std::string& where) {
+    // `where` makes the message's path, only when there is a message.
+    template <class Where>
+    Vec3 Vec(const json& v, const Where& where) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-            Fail(where, "expected [x, y, z], got " + Describe(v));
+            Fail(where(), "expected [x, y, z], got " + Describe(v));
         const auto x = JsonFloat(v[0]), y = JsonFloat(v[1]), z = JsonFloat(v[2]);
-        if (!x || !y || !z) Fail(where, "expected [x, y, z] within a float's range, got " + Describe(v));
+        if (!x || !y || !z) Fail(where(), "expected [x, y, z] within a float's range, got " + Describe(v));
         return {*x, *y, *z};
     }
 
     void ApplyPose(GameObject& o, const json& j, const std::string& where) {
         Transform& t = o.GetTransform();
-        const std::string label = Label(o);
-        if (j.contains("position")) Attempt([&] { t.SetLocalPosition(Vec(j["position"], where + "/position" + label)); });
-        if (j.contains("rotation")) Attempt([&] { t.SetLocalEulerAngles(Vec(j["rotation"], where + "/rotation" + label)); });
-        if (j.contains("scale")) Attempt([&] { t.SetLocalScale(Vec(j["scale"], where + "/scale" + label)); });
-        if (j.contains("active")) Attempt([&] {
-            if (!j["active"].is_boolean()) Fail(where + "/active" + label, "expected true or false, got " + Describe(j["active"]));
-            o.SetActive(j["active"].get<bool>());
+        const Lazy label([&] { return Label(o); });
+        auto at = [&](const char* key) { return [&, key] { return where + "/" + key + label.Get(); }; };
+        if (auto v = j.find("position"); v != j.end()) Attempt([&] { t.SetLocalPosition(Vec(*v, at("position"))); });
+        if (auto v = j.find("rotation"); v != j.end()) Attempt([&] { t.SetLocalEulerAngles(Vec(*v, at("rotation"))); });
+        if (auto v = j.find("scale"); v != j.end()) Attempt([&] { t.SetLocalScale(Vec(*v, at("scale"))); });
+        if (auto v = j.find("active"); v != j.end()) Attempt([&] {
+            if (!v->is_boolean()) Fail(at("active")(), "expected true or false, got " + Describe(*v));
+            o.SetActive(v->get<bool>());
         });
     }
 
@@ -339,26 +403,28 @@ struct SceneLoader::Impl {
     }
 
     void ReadComponentFields(Component& c, const json& fields, const std::string& where, GameObject* context) {
-        JsonFieldReader reader(fields, where, Label(c.Object(), c.TypeName()), context, refs, file, problems);
+        const Lazy label([&] { return Label(c.Object(), c.TypeName()); });
+        JsonFieldReader reader(fields, where, label, context, refs, file, problems);
         c.VisitFields(reader);
         if (loader.keepFieldPlaces_)
-            for (const std::string& key : reader.used) fieldWrittenAt[{&c, key}] = file + ": " + where + "/" + JsonPointerToken(key);
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            if (it.key() == "type" || it.key() == "enabled") continue;
-            if (!reader.used.contains(it.key()))
-                Attempt([&] {
-                    FieldNames declared;
-                    c.VisitFields(declared);
-                    declared.names.emplace_back("enabled");
-                    Fail(where + "/" + JsonPointerToken(it.key()) + Label(c.Object(), c.TypeName()),
-                         "unknown field \"" + it.key() + "\" of " + std::string(c.TypeName()) +
-                             DidYouMean(it.key(), declared.names));
-                });
+            for (const auto& key : reader.Keys())
+                if (key.used)
+                    fieldWrittenAt[{&c, std::string(key.name)}] = file + ": " + where + "/" + JsonPointerToken(std::string(key.name));
+        for (const auto& key : reader.Keys()) {
+            if (key.name == "type" || key.name == "enabled" || key.used) continue;
+            Attempt([&] {
+                const std::string name(key.name);
+                FieldNames declared;
+                c.VisitFields(declared);
+                declared.names.emplace_back("enabled");
+                Fail(where + "/" + JsonPointerToken(name) + label.Get(),
+                     "unknown field \"" + name + "\" of " + std::string(c.TypeName()) + DidYouMean(name, declared.names));
+            });
         }
-        if (fields.contains("enabled")) Attempt([&] {
-            if (!fields["enabled"].is_boolean())
-                Fail(where + "/enabled" + Label(c.Object(), c.TypeName()), "expected true or false, got " + Describe(fields["enabled"]));
-            c.SetEnabled(fields["enabled"].get<bool>());
+        if (auto e = fields.find("enabled"); e != fields.end()) Attempt([&] {
+            if (!e->is_boolean())
+                Fail(where + "/enabled" + label.Get(), "expected true or false, got " + Describe(*e));
+            c.SetEnabled(e->get<bool>());
         });
     }
 
@@ -386,7 +452,7 @@ struct SceneLoader::Impl {
         EnterObject(where);
         if (!j.is_object()) Fail(where, "expected an object, got " + Describe(j));
         if (j.contains("prefab")) return BuildPrefabInstance(j, where, parent, context);
-        CheckKeys(*this, j, where, JsonLabel(j, parent),
+        CheckKeys(*this, j, where, Lazy([&] { return JsonLabel(j, parent); }),
                   {"name", "parent", "active", "position", "rotation", "scale", "components", "children", "lane", "side", "at"});
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
             Fail(where + "/name", "every object needs a non-empty name");
@@ -415,10 +481,10 @@ struct SceneLoader::Impl {
     }
 
     GameObject& BuildPrefabInstance(const json& j, const std::string& where, Transform* parent, GameObject* context) {
-        const std::string label = JsonLabel(j, parent);
+        const Lazy label([&] { return JsonLabel(j, parent); });
         CheckKeys(*this, j, where, label,
                   {"prefab", "name", "parent", "active", "position", "rotation", "scale", "overrides", "lane", "side", "at"});
-        if (!j["prefab"].is_string()) Fail(where + "/prefab" + label, "expected a prefab name, got " + Describe(j["prefab"]));
+        if (!j["prefab"].is_string()) Fail(where + "/prefab" + label.Get(), "expected a prefab name, got " + Describe(j["prefab"]));
         const std::string prefab = j["prefab"].get<std::string>();
         GameObject* root = nullptr;
         {
@@ -434,8 +500,8 @@ struct SceneLoader::Impl {
             };
             ++prefabDepth;
             PrefabScope scope{*this, file};
-            if (prefabDepth > 16) Fail(where + "/prefab" + label, "prefabs nest too deeply (a prefab that contains itself?)");
-            const json& pj = loader.Prefab(prefab, file + ": " + where + "/prefab" + label);
+            if (prefabDepth > 16) Fail(where + "/prefab" + label.Get(), "prefabs nest too deeply (a prefab that contains itself?)");
+            const json& pj = loader.Prefab(prefab, [&] { return file + ": " + where + "/prefab" + label.Get(); });
             file = "prefabs/" + prefab + ".json";
             // Inside a prefab, paths are relative to the instance root.
             auto owned = std::make_unique<GameObject>(loader.scene_, "");
@@ -443,7 +509,7 @@ struct SceneLoader::Impl {
             objects.push_back(std::move(owned));
             if (parent) root->GetTransform().SetParent(parent, false);
             const json& rj = pj["root"];
-            CheckKeys(*this, rj, "/root", JsonLabel(rj, parent), {"name", "active", "position", "rotation", "scale", "components", "children"});
+            CheckKeys(*this, rj, "/root", Lazy([&] { return JsonLabel(rj, parent); }), {"name", "active", "position", "rotation", "scale", "components", "children"});
             if (rj.contains("name") && (!rj["name"].is_string() || rj["name"].get<std::string>().empty()))
                 Fail("/root/name", "expected a non-empty name, got " + Describe(rj["name"]));
             root->SetName(rj.contains("name") ? rj["name"].get<std::string>() : prefab);
@@ -474,9 +540,11 @@ struct SceneLoader::Impl {
     GameObject* FindInside(GameObject& root, const std::string& rel) {
         if (rel.empty() || rel == ".") return &root;
         GameObject* at = &root;
-        std::stringstream ss(rel);
-        std::string part;
-        while (std::getline(ss, part, '/')) {
+        // Each part between slashes names a child; a slash at the very end adds none.
+        for (std::size_t from = 0; from < rel.size();) {
+            const std::size_t slash = std::min(rel.find('/', from), rel.size());
+            const std::string_view part = std::string_view(rel).substr(from, slash - from);
+            from = slash + 1;
             GameObject* next = nullptr;
             for (Transform* c : at->GetTransform().Children())
                 if (c->Object().Name() == part) {
@@ -595,14 +663,16 @@ struct SceneLoader::Impl {
             return it != waitingLinks.end() && it->second > 0;
         }
         // Settles g and its subtree, stopping at objects that still wait themselves.
+        // Each child's path is its parent's and its own name.
         void SettleFrom(GameObject& g) {
-            std::vector<GameObject*> stack{&g};
+            std::vector<std::pair<GameObject*, std::string>> stack;
+            stack.emplace_back(&g, g.Path());
             while (!stack.empty()) {
-                GameObject* o = stack.back();
+                auto [o, path] = std::move(stack.back());
                 stack.pop_back();
                 if (Waits(*o) || !settled.insert(o).second) continue;
-                byPath[o->Path()].push_back(o);
-                for (Transform* c : o->GetTransform().Children()) stack.push_back(&c->Object());
+                for (Transform* c : o->GetTransform().Children()) stack.emplace_back(&c->Object(), path + "/" + c->Object().Name());
+                byPath[std::move(path)].push_back(o);
             }
         }
         void LinkDone(GameObject& child) {
@@ -722,8 +792,8 @@ struct SceneLoader::Impl {
 
 SceneLoader::SceneLoader(Scene& scene, std::string assetRoot) : scene_(scene), assetRoot_(std::move(assetRoot)) {}
 
-const json& SceneLoader::Prefab(const std::string& name, const std::string& where) {
-    if (!ValidPrefabName(name)) throw SceneError(where + ": not a prefab name: \"" + name + "\"");
+const json& SceneLoader::Prefab(const std::string& name, const std::function<std::string()>& where) {
+    if (!ValidPrefabName(name)) throw SceneError(where() + ": not a prefab name: \"" + name + "\"");
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
     const std::string path = (std::filesystem::path(assetRoot_) / "prefabs" / (name + ".json")).string();
@@ -737,9 +807,9 @@ const json& SceneLoader::Prefab(const std::string& name, const std::string& wher
             if (file->path().extension() == ".json")
                 known.push_back(file->path().lexically_relative(folder).replace_extension().generic_string());
         std::sort(known.begin(), known.end()); // a directory lists in no fixed order
-        throw SceneError(where + ": no prefab \"" + name + "\" (" + path + ")" + DidYouMean(name, known));
+        throw SceneError(where() + ": no prefab \"" + name + "\" (" + path + ")" + DidYouMean(name, known));
     }
-    if (!read.Ok()) throw SceneError(where + ": " + FileReadMessage(FileKind::Prefab, path, read));
+    if (!read.Ok()) throw SceneError(where() + ": " + FileReadMessage(FileKind::Prefab, path, read));
     json j = ParseJsonDocument(read.text, "prefabs/" + name + ".json");
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         throw SceneError("prefabs/" + name + ".json: /root: a prefab holds one root object");

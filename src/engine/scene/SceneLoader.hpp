@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +48,8 @@ private:
     bool keepFieldPlaces_ = false;
     friend struct Impl;
     LoadedScene Load(const nlohmann::json& document, const std::string& fileLabel);
-    const nlohmann::json& Prefab(const std::string& name, const std::string& where);
+    // `where` names the instance that asks, for a message.
+    const nlohmann::json& Prefab(const std::string& name, const std::function<std::string()>& where);
 };
 
 } // namespace ember

@@ -38,34 +38,35 @@ void TrackPlacements::Record(GameObject& object, const json& j, const std::strin
                              bool insidePrefab) {
     const bool any = j.contains("lane") || j.contains("side") || j.contains("at");
     if (!any) return;
-    const std::string label = " (object \"" + object.Path() + "\")";
+    Placement p{&object, std::nullopt, 0, 0, where};
+    // Only a message names the object, so its path is worked out only for one.
+    const auto fail = [&](const std::string& at, const std::string& what) { Fail(file, at + Label(p), what); };
     if (insidePrefab) {
         const char* key = j.contains("at") ? "at" : j.contains("lane") ? "lane" : "side";
-        Fail(file, where + "/" + key + label, "only scene objects can be placed by the track, not a prefab's");
+        fail(where + "/" + key, "only scene objects can be placed by the track, not a prefab's");
     }
-    Placement p{&object, std::nullopt, 0, 0, where};
-    if (!j.contains("at")) Fail(file, where + label, "\"lane\" and \"side\" need \"at\", the distance along the track");
+    if (!j.contains("at")) fail(where, "\"lane\" and \"side\" need \"at\", the distance along the track");
     const json& at = j["at"];
     // Within a float's range: converting a larger double is undefined, not merely infinite.
     const std::optional<float> atValue = JsonFloat(at);
     if (!atValue)
-        Fail(file, where + "/at" + label, "expected the distance along the track in metres, got " + DescribeJson(at));
+        fail(where + "/at", "expected the distance along the track in metres, got " + DescribeJson(at));
     p.at = *atValue;
     if (j.contains("lane") && j.contains("side"))
-        Fail(file, where + "/side" + label, "give either \"lane\" or \"side\", not both");
+        fail(where + "/side", "give either \"lane\" or \"side\", not both");
     if (j.contains("lane")) {
         const json& lane = j["lane"];
         if (!lane.is_number_integer() || lane.get<int64_t>() < 0 || lane.get<int64_t>() > 1000)
-            Fail(file, where + "/lane" + label, "expected a lane number (0 is the leftmost), got " + DescribeJson(lane));
+            fail(where + "/lane", "expected a lane number (0 is the leftmost), got " + DescribeJson(lane));
         p.lane = static_cast<int>(lane.get<int64_t>());
     } else if (j.contains("side")) {
         const json& side = j["side"];
         const std::optional<float> sideValue = JsonFloat(side);
         if (!sideValue)
-            Fail(file, where + "/side" + label, "expected metres right of the centre line, got " + DescribeJson(side));
+            fail(where + "/side", "expected metres right of the centre line, got " + DescribeJson(side));
         p.side = *sideValue;
     } else {
-        Fail(file, where + "/at" + label, "\"at\" needs a \"lane\" or a \"side\"");
+        fail(where + "/at", "\"at\" needs a \"lane\" or a \"side\"");
     }
     placements_.push_back(std::move(p));
 }
@@ -90,9 +91,11 @@ void TrackPlacements::Apply(const json* track, const std::vector<std::unique_ptr
         const std::string at = "/track/lanes/" + std::to_string(i);
         if (!lanes[i].is_string()) Fail(file, at, "expected an object path, got " + DescribeJson(lanes[i]));
         const std::string path = lanes[i].get<std::string>();
+        // A path ends in its object's name, so only objects of that name can have it.
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
         std::vector<GameObject*> hits;
         for (const auto& o : objects)
-            if (o->Path() == path) hits.push_back(o.get());
+            if (o->Name() == name && o->Path() == path) hits.push_back(o.get());
         if (hits.empty()) Fail(file, at, "no object \"" + path + "\"");
         if (hits.size() > 1) Fail(file, at, "ambiguous lane \"" + path + "\": " + std::to_string(hits.size()) + " objects have that path");
         const SplineFollower* f = hits[0]->GetComponent<SplineFollower>();
