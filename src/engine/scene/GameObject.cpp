@@ -33,6 +33,21 @@ std::string GameObject::Path() const {
     return path;
 }
 
+bool GameObject::HasPath(std::string_view path) const {
+    // From the end: each name, then a slash before it while there is a parent.
+    std::size_t end = path.size();
+    for (const GameObject* o = this;;) {
+        const std::string& name = o->Name();
+        if (name.size() > end || path.compare(end - name.size(), name.size(), name) != 0) return false;
+        end -= name.size();
+        const Transform* p = o->transform_->Parent();
+        if (!p) return end == 0;
+        if (end == 0 || path[end - 1] != '/') return false;
+        --end;
+        o = &p->Object();
+    }
+}
+
 bool GameObject::ComputeActivity() const {
     // Top down without recursion or a stack: settle the highest unknown ancestor, again
     // until this one is known (deep chains are rare and settled once).

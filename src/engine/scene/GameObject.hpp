@@ -26,6 +26,8 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     // "Parent/Child" from the scene root, as scene files refer to objects.
     std::string Path() const;
+    // Path() == path, without putting the path together.
+    bool HasPath(std::string_view path) const;
     Scene& GetScene() const { return *scene_; }
 
     bool ActiveSelf() const { return activeSelf_; }

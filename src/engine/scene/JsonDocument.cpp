@@ -2,6 +2,11 @@
 
 #include "engine/scene/SceneError.hpp"
 
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ember {
@@ -113,6 +118,223 @@ private:
     }
 };
 
+
+// Reading a good file fast: a plain recursive reader that builds the very document the
+// library's parser builds (the same members, the same number types, numbers converted
+// by the same C library calls), and gives up at the first thing it does not take: any
+// fault, a \u escape, a byte-order mark, a number longer than its buffer, nesting
+// deeper than half the limit, a locale whose decimal point is not '.'. The text is then
+// read again by the library's parser, which builds the document or names the fault as
+// it always has, so a bad file's message never depends on this reader.
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Document(json& out) {
+        if (std::localeconv()->decimal_point[0] != '.') return false;
+        if (!Value(out, 0)) return false;
+        SkipSpace();
+        return p_ == end_;
+    }
+
+private:
+    static constexpr int kDepth = kMaxJsonDepth / 2;
+    const char* p_;
+    const char* end_;
+
+    void SkipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool At(char c) const { return p_ != end_ && *p_ == c; }
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool Value(json& out, int depth) {
+        SkipSpace();
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{': return Object(out, depth + 1);
+        case '[': return Array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!String(s)) return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't': return Literal("true", json(true), out);
+        case 'f': return Literal("false", json(false), out);
+        case 'n': return Literal("null", json(nullptr), out);
+        default: return Number(out);
+        }
+    }
+
+    bool Literal(std::string_view word, json value, json& out) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+        p_ += word.size();
+        out = std::move(value);
+        return true;
+    }
+
+    bool Object(json& out, int depth) {
+        if (depth > kDepth) return false;
+        ++p_;
+        out = json::object();
+        auto& members = out.get_ref<json::object_t&>();
+        SkipSpace();
+        if (At('}')) {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            if (!At('"')) return false;
+            std::string key;
+            if (!String(key)) return false;
+            SkipSpace();
+            if (!At(':')) return false;
+            ++p_;
+            // A key given twice keeps its last value, as the library's parser does.
+            if (!Value(members[std::move(key)], depth)) return false;
+            SkipSpace();
+            if (At(',')) {
+                ++p_;
+                continue;
+            }
+            if (!At('}')) return false;
+            ++p_;
+            return true;
+        }
+    }
+
+    bool Array(json& out, int depth) {
+        if (depth > kDepth) return false;
+        ++p_;
+        out = json::array();
+        auto& items = out.get_ref<json::array_t&>();
+        SkipSpace();
+        if (At(']')) {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            items.emplace_back();
+            if (!Value(items.back(), depth)) return false;
+            SkipSpace();
+            if (At(',')) {
+                ++p_;
+                continue;
+            }
+            if (!At(']')) return false;
+            ++p_;
+            return true;
+        }
+    }
+
+    // The bytes of one well-formed UTF-8 sequence starting at p, or 0: the ranges the
+    // library's lexer accepts (no overlong forms, no surrogates, nothing past U+10FFFF).
+    std::size_t Utf8Sequence(const char* p) const {
+        const auto byte = [&](std::size_t i) -> unsigned {
+            return p + i < end_ ? static_cast<unsigned char>(p[i]) : 0u;
+        };
+        const auto in = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+        const unsigned b0 = byte(0);
+        if (in(b0, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+        if (b0 == 0xE0) return in(byte(1), 0xA0, 0xBF) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+        if (in(b0, 0xE1, 0xEC) || in(b0, 0xEE, 0xEF)) return in(byte(1), 0x80, 0xBF) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+        if (b0 == 0xED) return in(byte(1), 0x80, 0x9F) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+        if (b0 == 0xF0) return in(byte(1), 0x90, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+        if (in(b0, 0xF1, 0xF3)) return in(byte(1), 0x80, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+        if (b0 == 0xF4) return in(byte(1), 0x80, 0x8F) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+        return 0;
+    }
+
+    bool String(std::string& out) {
+        ++p_;
+        const char* run = p_; // the plain characters not yet copied
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out.append(run, p_);
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                out.append(run, p_);
+                if (++p_ == end_) return false;
+                switch (*p_) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                default: return false; // \u and faults: the library's reading
+                }
+                run = ++p_;
+                continue;
+            }
+            if (c < 0x20) return false;
+            if (c < 0x80) {
+                ++p_;
+                continue;
+            }
+            const std::size_t n = Utf8Sequence(p_);
+            if (n == 0) return false;
+            p_ += n;
+        }
+        return false;
+    }
+
+    bool Number(json& out) {
+        const char* start = p_;
+        bool integer = true;
+        if (At('-')) ++p_;
+        if (At('0')) ++p_;
+        else if (p_ != end_ && *p_ >= '1' && *p_ <= '9')
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        else return false;
+        if (At('.')) {
+            integer = false;
+            ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        }
+        if (At('e') || At('E')) {
+            integer = false;
+            ++p_;
+            if (At('+') || At('-')) ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        }
+        char token[64];
+        const auto length = static_cast<std::size_t>(p_ - start);
+        if (length >= sizeof token) return false;
+        std::memcpy(token, start, length);
+        token[length] = '\0';
+        char* stop = nullptr;
+        // Whole numbers first, falling back to a double when they do not fit, as the
+        // library's lexer converts them.
+        errno = 0;
+        if (integer && *start != '-') {
+            const auto x = std::strtoull(token, &stop, 10);
+            if (errno == 0) {
+                out = static_cast<json::number_unsigned_t>(x);
+                return true;
+            }
+        } else if (integer) {
+            const auto x = std::strtoll(token, &stop, 10);
+            if (errno == 0) {
+                out = static_cast<json::number_integer_t>(x);
+                return true;
+            }
+        }
+        const double d = std::strtod(token, &stop);
+        if (!std::isfinite(d)) return false; // "number overflow", named by the library's reading
+        out = d;
+        return true;
+    }
+};
 } // namespace
 
 std::string JsonPointerToken(const std::string& key) {
@@ -126,6 +348,7 @@ std::string JsonPointerToken(const std::string& key) {
 }
 
 nlohmann::json ParseJsonDocument(std::string_view text, const std::string& file) {
+    if (json quick; QuickReader(text).Document(quick)) return quick;
     PathTrackingBuilder builder;
     bool ok = false;
     try {

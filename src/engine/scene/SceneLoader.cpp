@@ -344,10 +344,10 @@ struct SceneLoader::Impl {
 
     template <class Label>
     static void CheckKeys(Impl& self, const json& obj, const std::string& where, const Label& label,
-                          std::initializer_list<const char*> allowed) {
+                          std::initializer_list<std::string_view> allowed) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             bool ok = false;
-            for (const char* a : allowed) ok = ok || it.key() == a;
+            for (std::string_view a : allowed) ok = ok || it.key() == a;
             if (!ok) self.Attempt([&] {
                 self.Fail(where + "/" + JsonPointerToken(it.key()) + label.Get(),
                           "unknown key \"" + it.key() + "\"" + DidYouMean(it.key(), {allowed.begin(), allowed.end()}));
@@ -612,18 +612,50 @@ struct SceneLoader::Impl {
         });
     }
 
-    // Every object by its path, in file order. References resolve after the parents are
-    // linked, when no path changes any more, so it is built once, at the first lookup.
-    std::map<std::string, std::vector<GameObject*>> byPath{};
-    bool pathsIndexed{false};
+    // Every object by its name, in file order within a name, made once the objects are
+    // built (no name changes after that); an object of path P is one whose name is
+    // what follows one of P's slashes (a prefab instance's name may hold slashes too),
+    // or the whole of P, and whose path then reads P (GameObject::HasPath).
+    std::vector<std::pair<std::string_view, GameObject*>> byName{};
+    bool namesIndexed{false};
+
+    void IndexNames() {
+        if (namesIndexed) return;
+        byName.reserve(objects.size());
+        for (auto& o : objects) byName.emplace_back(o->Name(), o.get());
+        std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        namesIndexed = true;
+    }
+
+    // Calls found(object) for each object whose path is `path` and that `keep` accepts.
+    template <class Keep, class Found>
+    void EachWithPath(std::string_view path, const Keep& keep, const Found& found) {
+        IndexNames();
+        for (std::size_t start = 0;;) {
+            const std::string_view name = path.substr(start);
+            auto range = std::equal_range(byName.begin(), byName.end(), std::pair<std::string_view, GameObject*>{name, nullptr},
+                                          [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second->HasPath(path) && keep(*it->second)) found(*it->second);
+            const std::size_t slash = path.find('/', start);
+            if (slash == std::string_view::npos) return;
+            start = slash + 1;
+        }
+    }
+
+    // Every object's path, sorted and each once, for a hint.
+    template <class Keep>
+    std::vector<std::string> KnownPaths(const Keep& keep) const {
+        std::set<std::string> paths;
+        for (const auto& o : objects)
+            if (keep(*o)) paths.insert(o->Path());
+        return {paths.begin(), paths.end()};
+    }
 
     std::vector<GameObject*> FindAbsolute(const std::string& path) {
-        if (!pathsIndexed) {
-            for (auto& o : objects) byPath[o->Path()].push_back(o.get());
-            pathsIndexed = true;
-        }
-        auto it = byPath.find(path);
-        return it == byPath.end() ? std::vector<GameObject*>{} : it->second;
+        std::vector<GameObject*> hits;
+        EachWithPath(path, [](const GameObject&) { return true; }, [&](GameObject& g) { hits.push_back(&g); });
+        return hits;
     }
 
     GameObject& Resolve(const PendingRef& r) {
@@ -637,7 +669,7 @@ struct SceneLoader::Impl {
             std::vector<std::string> known;
             if (r.context && (r.path.empty() || r.path[0] != '/')) known = PathsInside(*r.context);
             else {
-                for (const auto& [path, found] : byPath) known.push_back(path);
+                known = KnownPaths([](const GameObject&) { return true; });
                 if (!r.path.empty() && r.path[0] == '/')
                     for (std::string& k : known) k.insert(0, "/");
             }
@@ -650,50 +682,21 @@ struct SceneLoader::Impl {
     }
 
     // An object is settled once neither it nor any ancestor waits for a parent link: its
-    // path is final from then on, and only settled objects can be a link's parent. The
-    // settled ones are kept by path, so each link is one lookup; when a link is done, the
-    // objects it was holding back join the index.
-    struct SettledPaths {
-        std::map<const GameObject*, int> waitingLinks; // links still pending, by child
-        std::set<const GameObject*> settled;
-        std::map<std::string, std::vector<GameObject*>> byPath;
-
-        bool Waits(const GameObject& g) const {
-            auto it = waitingLinks.find(&g);
-            return it != waitingLinks.end() && it->second > 0;
+    // path is final from then on, and only settled objects can be a link's parent.
+    std::map<const GameObject*, int> waitingLinks{}; // links still pending, by child
+    bool Settled(const GameObject& g) const {
+        for (const GameObject* o = &g; o;) {
+            if (auto it = waitingLinks.find(o); it != waitingLinks.end() && it->second > 0) return false;
+            const Transform* p = o->GetTransform().Parent();
+            o = p ? &p->Object() : nullptr;
         }
-        // Settles g and its subtree, stopping at objects that still wait themselves.
-        // Each child's path is its parent's and its own name.
-        void SettleFrom(GameObject& g) {
-            std::vector<std::pair<GameObject*, std::string>> stack;
-            stack.emplace_back(&g, g.Path());
-            while (!stack.empty()) {
-                auto [o, path] = std::move(stack.back());
-                stack.pop_back();
-                if (Waits(*o) || !settled.insert(o).second) continue;
-                for (Transform* c : o->GetTransform().Children()) stack.emplace_back(&c->Object(), path + "/" + c->Object().Name());
-                byPath[std::move(path)].push_back(o);
-            }
-        }
-        void LinkDone(GameObject& child) {
-            --waitingLinks[&child];
-            const Transform* p = child.GetTransform().Parent();
-            if (!p || settled.contains(&p->Object())) SettleFrom(child);
-        }
-        std::size_t Count(const std::string& path, GameObject*& first) const {
-            auto it = byPath.find(path);
-            if (it == byPath.end()) return 0;
-            first = it->second.front();
-            return it->second.size();
-        }
-    };
+        return true;
+    }
 
     void LinkParents() {
         std::vector<ParentLink> pending = parentLinks;
-        SettledPaths paths;
-        for (const ParentLink& l : pending) ++paths.waitingLinks[l.child];
-        for (auto& o : objects)
-            if (!o->GetTransform().Parent()) paths.SettleFrom(*o);
+        for (const ParentLink& l : pending) ++waitingLinks[l.child];
+        const auto settled = [this](const GameObject& g) { return Settled(g); };
         while (!pending.empty()) {
             bool progress = false;
             // One pass in order; the links still waiting move up in place, so a pass is
@@ -702,7 +705,10 @@ struct SceneLoader::Impl {
             for (std::size_t i = 0; i < pending.size(); ++i) {
                 ParentLink& l = pending[i];
                 GameObject* parent = nullptr;
-                const std::size_t hits = paths.Count(l.parentPath, parent);
+                std::size_t hits = 0;
+                EachWithPath(l.parentPath, settled, [&](GameObject& g) {
+                    if (hits++ == 0) parent = &g;
+                });
                 if (hits > 1) {
                     problems.push_back(file + ": " + l.where + ": ambiguous parent \"" + l.parentPath + "\"");
                 } else if (hits == 1) {
@@ -713,7 +719,7 @@ struct SceneLoader::Impl {
                     ++waiting;
                     continue;
                 }
-                paths.LinkDone(*l.child);
+                --waitingLinks[l.child];
                 progress = true;
             }
             pending.resize(waiting);
@@ -723,12 +729,10 @@ struct SceneLoader::Impl {
                     const std::string firstPart = l.parentPath.substr(0, l.parentPath.find('/'));
                     bool cycle = false;
                     for (auto& p : pending) cycle = cycle || p.child->Name() == firstPart || p.child->Path() == l.parentPath;
-                    std::vector<std::string> known;
-                    for (const auto& [path, found] : paths.byPath) known.push_back(path);
                     problems.push_back(file + ": " + l.where + ": " +
                                        (cycle ? "parent cycle through \"" + l.parentPath + "\""
                                               : "no object \"" + l.parentPath + "\" to be the parent" +
-                                                    DidYouMean(l.parentPath, known)));
+                                                    DidYouMean(l.parentPath, KnownPaths(settled))));
                 }
                 return;
             }
@@ -773,19 +777,33 @@ struct SceneLoader::Impl {
     // Parents first, in file order, so the scene wakes objects in a natural order.
     std::vector<std::unique_ptr<GameObject>> TakeOrdered() {
         std::vector<std::unique_ptr<GameObject>> out;
-        std::set<GameObject*> placed;
-        std::map<const GameObject*, std::size_t> slot;
-        for (std::size_t i = 0; i < objects.size(); ++i) slot.emplace(objects[i].get(), i);
-        std::function<void(GameObject&)> place = [&](GameObject& g) {
-            if (placed.contains(&g)) return;
-            placed.insert(&g);
-            if (auto at = slot.find(&g); at != slot.end()) out.push_back(std::move(objects[at->second]));
-            for (Transform* c : g.GetTransform().Children()) place(c->Object());
-        };
+        out.reserve(objects.size());
+        // Each object's place in `objects`, looked up by address.
+        std::vector<std::pair<const GameObject*, std::size_t>> slot;
+        slot.reserve(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) slot.emplace_back(objects[i].get(), i);
+        std::sort(slot.begin(), slot.end());
+        std::vector<bool> placed(objects.size(), false);
         std::vector<GameObject*> roots;
         for (auto& o : objects)
             if (!o->GetTransform().Parent()) roots.push_back(o.get());
-        for (GameObject* r : roots) place(*r);
+        // Depth first, each object before its children and the children in order.
+        std::vector<GameObject*> stack;
+        for (GameObject* r : roots) {
+            stack.push_back(r);
+            while (!stack.empty()) {
+                GameObject& g = *stack.back();
+                stack.pop_back();
+                auto at = std::lower_bound(slot.begin(), slot.end(), std::pair<const GameObject*, std::size_t>{&g, 0});
+                if (at != slot.end() && at->first == &g) {
+                    if (placed[at->second]) continue;
+                    placed[at->second] = true;
+                    out.push_back(std::move(objects[at->second]));
+                }
+                const auto& children = g.GetTransform().Children();
+                for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->Object());
+            }
+        }
         return out;
     }
 };

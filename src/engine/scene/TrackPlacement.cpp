@@ -91,11 +91,9 @@ void TrackPlacements::Apply(const json* track, const std::vector<std::unique_ptr
         const std::string at = "/track/lanes/" + std::to_string(i);
         if (!lanes[i].is_string()) Fail(file, at, "expected an object path, got " + DescribeJson(lanes[i]));
         const std::string path = lanes[i].get<std::string>();
-        // A path ends in its object's name, so only objects of that name can have it.
-        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
         std::vector<GameObject*> hits;
         for (const auto& o : objects)
-            if (o->Name() == name && o->Path() == path) hits.push_back(o.get());
+            if (o->HasPath(path)) hits.push_back(o.get());
         if (hits.empty()) Fail(file, at, "no object \"" + path + "\"");
         if (hits.size() > 1) Fail(file, at, "ambiguous lane \"" + path + "\": " + std::to_string(hits.size()) + " objects have that path");
         const SplineFollower* f = hits[0]->GetComponent<SplineFollower>();
