@@ -14,6 +14,8 @@
 #include "engine/scene/Component.hpp"
 
 #include <array>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <span>
 
@@ -74,7 +76,7 @@ public:
     bool IsStopped() const;
     bool IsEmitting() const { return emitting_; }
 
-    std::span<const Particle> Particles() const { return {particles_.data(), count_}; }
+    std::span<const Particle> Particles() const { return {Pool(), count_}; }
     std::size_t ParticleCount() const { return count_; }
     // The colour of a particle, its alpha fading out over its life.
     Color ColorOf(const Particle& p) const;
@@ -95,13 +97,21 @@ private:
     float Random01();
     void SleepIfStopped();
 
-    std::array<Particle, kCapacity> particles_{};
+    // The first count_ particles of the pool are alive; the rest of it is never read.
+    Particle* Pool() { return std::launder(reinterpret_cast<Particle*>(pool_)); }
+    const Particle* Pool() const { return std::launder(reinterpret_cast<const Particle*>(pool_)); }
+
     std::size_t count_ = 0;
     bool emitting_ = false;
     bool stopRequested_ = false; // Stop was called since the last Play
     float elapsed_ = 0;          // seconds since Play
     float emitDebt_ = 0;         // fractional particles owed to the rate
     uint64_t rng_ = 0;
+    // Written only as particles are born into it, and last, so that the effects a level
+    // holds and never plays (hundreds, thousands when it grows) leave their pools'
+    // memory untouched when the level loads: filling every pool was most of loading
+    // an effect.
+    alignas(Particle) std::byte pool_[kCapacity * sizeof(Particle)];
 };
 
 } // namespace ember
