@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ember {
 
