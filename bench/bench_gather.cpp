@@ -7,7 +7,9 @@
 // time to the end of the script, at phone size (390x844).
 #include "GrownLevel.hpp"
 #include "LevelRuns.hpp"
+#include "render/HudFont.hpp"
 #include "render/SceneGather.hpp"
+#include "render/UiGather.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +30,15 @@ double ThreadSeconds() {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-// Plays the run, timing only the gather of each frame past the first second.
-void GatherFrames(benchmark::State& state, int buildIndex, const std::string& sceneFile) {
+// The HUD font, baked once.
+const emberlane::render::FontAtlas& Font() {
+    static const emberlane::render::FontAtlas font = *emberlane::render::LoadHudFont(kAssets, kAssets, nullptr);
+    return font;
+}
+
+// Plays the run, timing only the gather of each frame past the first second: the
+// scene's, or with `ui` the canvases' (the HUD's shapes and text).
+void GatherFrames(benchmark::State& state, int buildIndex, const std::string& sceneFile, bool ui = false) {
     const bench::Played& played = bench::AutopilotScript(buildIndex);
     if (!played.error.empty()) {
         state.SkipWithError(played.error.c_str());
@@ -45,21 +54,27 @@ void GatherFrames(benchmark::State& state, int buildIndex, const std::string& sc
         }
         emberlane::render::SceneGather gather;
         emberlane::render::SceneDraw draw;
+        emberlane::render::UiGather uiGather;
+        emberlane::render::UiDraw uiDraw;
         double seconds = 0;
         long gathered = 0;
         for (long frame = 0; frame < played.frames; ++frame) {
             session.Engine().Frame(kDt);
             if (frame < kSettlingFrames) continue;
             const double start = ThreadSeconds();
-            gather.Gather(session.Engine().ActiveScene(), 390, 844, draw);
+            if (ui) uiGather.Gather(session.Engine().ActiveScene(), Font(), 390, 844, uiDraw);
+            else gather.Gather(session.Engine().ActiveScene(), 390, 844, draw);
             seconds += ThreadSeconds() - start;
             ++gathered;
             benchmark::DoNotOptimize(draw.instances.data());
         }
         state.SetIterationTime(seconds / static_cast<double>(gathered));
-        state.counters["instances"] = static_cast<double>(draw.instances.size());
+        if (ui) state.counters["quads"] = static_cast<double>(uiDraw.indices.size() / 6);
+        else state.counters["instances"] = static_cast<double>(draw.instances.size());
     }
 }
+
+void BM_UiGather(benchmark::State& state) { GatherFrames(state, static_cast<int>(state.range(0)), "", true); }
 
 void BM_SceneGather(benchmark::State& state) { GatherFrames(state, static_cast<int>(state.range(0)), ""); }
 
@@ -74,6 +89,7 @@ void BM_SceneGatherGrown(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SceneGather)->Arg(8)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiGather)->Arg(8)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneGatherGrown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace emberlane::render {
 
@@ -65,6 +66,39 @@ void UiGather::AddShape(UiDraw& out, const UiBox& box, UiShape shape, Color c) c
 void UiGather::AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std::string_view text, float size,
                        float minSize, bool wrap, ember::TextAlignment alignment, Color c) {
     if (c.a <= 0 || text.empty() || size <= 0) return;
+    // The HUD's texts mostly stay as they were: a text laid out in the same box at the
+    // same sizes as the last frame's text in its place has the same glyphs, so fitting
+    // and laying it out again is skipped.
+    if (textsSeen_ == texts_.size()) texts_.emplace_back();
+    TextLayout& laid = texts_[textsSeen_++];
+    if (!laid.Same(font, box, text, size, minSize, wrap, alignment)) {
+        laid.Keep(font, box, text, size, minSize, wrap, alignment);
+        LayOut(font, box, text, size, minSize, wrap, alignment, laid.quads);
+    }
+    for (const GlyphQuad& g : laid.quads)
+        AddQuad(out, {g.x0, g.y0, g.x1, g.y1}, g.u0, g.v0, g.u1, g.v1, UiShape::Text, c, 0, 0, 0);
+}
+
+bool UiGather::TextLayout::Same(const FontAtlas& f, const UiBox& b, std::string_view t, float s, float m, bool w,
+                                ember::TextAlignment a) const {
+    return font == &f && box.x0 == b.x0 && box.y0 == b.y0 && box.x1 == b.x1 && box.y1 == b.y1 && size == s &&
+           minSize == m && wrap == w && alignment == a && text == t;
+}
+
+void UiGather::TextLayout::Keep(const FontAtlas& f, const UiBox& b, std::string_view t, float s, float m, bool w,
+                                ember::TextAlignment a) {
+    font = &f;
+    box = b;
+    text.assign(t);
+    size = s;
+    minSize = m;
+    wrap = w;
+    alignment = a;
+}
+
+void UiGather::LayOut(const FontAtlas& font, const UiBox& box, std::string_view text, float size, float minSize,
+                      bool wrap, ember::TextAlignment alignment, std::vector<GlyphQuad>& quads) {
+    quads.clear();
     const ember::FittedText fit = ember::FitText(text, size, minSize, box.x1 - box.x0, box.y1 - box.y0, wrap,
                                                  FontMeasure(font), lines_);
     const float k = fit.size / font.BakeSize();
@@ -79,14 +113,14 @@ void UiGather::AddText(UiDraw& out, const FontAtlas& font, const UiBox& box, std
         else if (alignment == ember::TextAlignment::Right) x = box.x1 - width;
         glyphs_.clear();
         font.LayoutLine(line, x, baseline, fit.size, glyphs_);
-        for (const GlyphQuad& g : glyphs_)
-            AddQuad(out, {g.x0, g.y0, g.x1, g.y1}, g.u0, g.v0, g.u1, g.v1, UiShape::Text, c, 0, 0, 0);
+        quads.insert(quads.end(), glyphs_.begin(), glyphs_.end());
         baseline -= lineHeight;
     }
 }
 
 void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float width, float height, UiDraw& out) {
     out.Clear();
+    textsSeen_ = 0;
     canvases_.clear();
     for (const auto& o : scene.Objects()) {
         if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
@@ -103,7 +137,9 @@ void UiGather::Gather(const ember::Scene& scene, const FontAtlas& font, float wi
         if (canvas->referenceWidth <= 0 || canvas->referenceHeight <= 0) continue;
         sx_ = width / canvas->referenceWidth;
         sy_ = height / canvas->referenceHeight;
-        Visit(canvas->Object(), canvas, font, out, Turn{});
+        // The canvas's own object lays its children out in its layout rect whatever
+        // is above it, so the walk down needs nothing from above the canvas.
+        Visit(canvas->Object(), canvas, font, out, Turn{}, ember::UiFrame{});
     }
 }
 
@@ -124,36 +160,82 @@ UiGather::Turn UiGather::Turn::About(float degrees, float px, float py) const {
     return t;
 }
 
-void UiGather::Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out,
-                     const Turn& parent) {
-    if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
-    // A nested canvas draws in its own turn, by its own sort order.
-    if (const auto* own = object.GetComponent<ember::Canvas>(); own && own != canvas && own->Enabled()) return;
-    Turn inherited = parent;
-    if (const auto* rt = object.GetComponent<ember::RectTransform>(); rt && rt->Enabled())
-        inherited = DrawElement(object, *rt, font, out, parent);
-    for (const ember::Transform* child : object.GetTransform().Children())
-        Visit(child->Object(), canvas, font, out, inherited);
+// The UI components of one object, found in one pass over its components: the first
+// living one of each class, as GetComponent finds them.
+struct UiParts {
+    const ember::Canvas* canvas = nullptr;
+    const ember::RectTransform* rect = nullptr;
+    const ember::Button* button = nullptr;
+    const ember::Image* image = nullptr;
+    const ember::Slider* slider = nullptr;
+    const ember::Text* text = nullptr;
+
+    explicit UiParts(const ember::GameObject& object) {
+        for (const auto& c : object.Components()) {
+            if (!c->IsAlive()) continue;
+            const auto tag = c->DynamicClassTag();
+            Take(canvas, c.get(), tag) || Take(rect, c.get(), tag) || Take(button, c.get(), tag) ||
+                Take(image, c.get(), tag) || Take(slider, c.get(), tag) || Take(text, c.get(), tag);
+        }
+    }
+    template <class T>
+    static bool Take(const T*& slot, const ember::Component* c, const void* tag) {
+        static_assert(std::is_final_v<T>, "a class tag tells only a final class");
+        if (tag != T::ClassTag()) return false;
+        if (!slot) slot = static_cast<const T*>(c);
+        return true;
+    }
+};
+
+namespace {
+
+// The element's own turn about z, in degrees: none without computing it for a rotation
+// that has no x or z part (what nearly every element has), whose z angle is zero.
+float TurnDegrees(const ember::RectTransform& rt) {
+    const ember::Quat q = rt.GetTransform().LocalRotation();
+    if (q.x == 0 && q.z == 0) return 0;
+    return rt.LocalRotationDegrees();
 }
 
-UiGather::Turn UiGather::DrawElement(const ember::GameObject& object, const ember::RectTransform& rt,
-                                     const FontAtlas& font, UiDraw& out, const Turn& parent) {
-    const ember::UiRect r = rt.ScreenRect();
+} // namespace
+
+void UiGather::Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out,
+                     const Turn& parent, const ember::UiFrame& parentFrame) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
+    const UiParts parts(object);
+    // A nested canvas draws in its own turn, by its own sort order.
+    if (parts.canvas && parts.canvas != canvas && parts.canvas->Enabled()) return;
+    // Each element's frame from its parent's, as ScreenRect works them out walking up.
+    const ember::Transform& t = object.GetTransform();
+    const ember::UiFrame frame = ember::RectTransform::ChildFrameWithin(t, parentFrame);
+    Turn inherited = parent;
+    if (parts.rect && parts.rect->Enabled()) {
+        const ember::UiFrame own =
+            parts.canvas ? ember::UiFrame{parts.canvas->FullRect(), {1, 1}} : parts.rect->FrameWithin(parentFrame);
+        inherited = DrawElement(parts, own, font, out, parent);
+    }
+    for (const ember::Transform* child : t.Children()) Visit(child->Object(), canvas, font, out, inherited, frame);
+}
+
+UiGather::Turn UiGather::DrawElement(const UiParts& parts, const ember::UiFrame& frame, const FontAtlas& font,
+                                     UiDraw& out, const Turn& parent) {
+    const ember::RectTransform& rt = *parts.rect;
+    const ember::UiRect r = frame.rect;
     const UiBox box{r.x * sx_, r.y * sy_, (r.x + r.width) * sx_, (r.y + r.height) * sy_};
     // The element turns about its pivot, and its parents' turns carry it round theirs.
-    const float degrees = rt.LocalRotationDegrees();
+    const float degrees = TurnDegrees(rt);
     turn_ = std::fabs(degrees) > 1e-3f ? parent.About(degrees, box.x0 + rt.pivot.x * (box.x1 - box.x0),
                                                       box.y0 + rt.pivot.y * (box.y1 - box.y0))
                                        : parent;
-    const ember::Button* button = object.GetComponent<ember::Button>();
+    const ember::Button* button = parts.button;
     const bool pressed = button && button->Enabled() && button->IsPressed();
 
-    if (const auto* image = object.GetComponent<ember::Image>(); image && image->Enabled()) {
+    if (const auto* image = parts.image; image && image->Enabled()) {
         Color c = image->color;
         if (pressed) c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
         AddShape(out, box, ShapeOfSprite(image->sprite), c);
     }
-    if (const auto* slider = object.GetComponent<ember::Slider>(); slider && slider->Enabled()) {
+    if (const auto* slider = parts.slider; slider && slider->Enabled()) {
         AddShape(out, box, UiShape::Round, slider->backgroundColor);
         const float t = ember::Clamp01(slider->NormalizedValue());
         if (t > 0) {
@@ -164,9 +246,8 @@ UiGather::Turn UiGather::DrawElement(const ember::GameObject& object, const embe
                      slider->fillColor);
         }
     }
-    if (const auto* text = object.GetComponent<ember::Text>(); text && text->Enabled()) {
-        const ember::Vec2 scale = rt.AccumulatedScale();
-        const float k = std::fabs(scale.y) * sy_;
+    if (const auto* text = parts.text; text && text->Enabled()) {
+        const float k = std::fabs(frame.scale.y) * sy_;
         AddText(out, font, box, text->text, text->fontSize * k, text->minFontSize * k, text->wrap, text->alignment,
                 text->color);
     }

@@ -6,6 +6,7 @@
 #include "engine/ui/TextFit.hpp"
 #include "render/FontAtlas.hpp"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,13 @@ class Scene;
 enum class TextAlignment : int32_t;
 } // namespace ember
 
+namespace ember {
+struct UiFrame;
+}
+
 namespace emberlane::render {
+
+struct UiParts;
 
 // The UI shader's shapes; the value is UiVertex::kind.
 enum class UiShape : int { Rect = 0, Text = 1, Circle = 2, Round = 3, Ring = 4, Coin = 5, Flame = 6, Glow = 7, Mark = 8 };
@@ -53,17 +60,37 @@ private:
         // This turn after a turn by `degrees` about (px, py).
         Turn About(float degrees, float px, float py) const;
     };
+    // A text's glyphs as they were laid out, with what they were laid out from.
+    struct TextLayout {
+        const FontAtlas* font = nullptr;
+        UiBox box{};
+        std::string text;
+        float size = 0, minSize = 0;
+        bool wrap = false;
+        ember::TextAlignment alignment{};
+        std::vector<GlyphQuad> quads;
+        bool Same(const FontAtlas& f, const UiBox& b, std::string_view t, float s, float m, bool w,
+                  ember::TextAlignment a) const;
+        void Keep(const FontAtlas& f, const UiBox& b, std::string_view t, float s, float m, bool w,
+                  ember::TextAlignment a);
+    };
+    // parentFrame: the frame the object's parent lays its children out in.
     void Visit(const ember::GameObject& object, const ember::Canvas* canvas, const FontAtlas& font, UiDraw& out,
-               const Turn& parent);
-    // Draws the element and returns the turn its children inherit.
-    Turn DrawElement(const ember::GameObject& object, const ember::RectTransform& rt, const FontAtlas& font,
-                     UiDraw& out, const Turn& parent);
+               const Turn& parent, const ember::UiFrame& parentFrame);
+    // Draws the element (its rect and scale in `frame`) and returns the turn its children inherit.
+    Turn DrawElement(const UiParts& parts, const ember::UiFrame& frame, const FontAtlas& font, UiDraw& out,
+                     const Turn& parent);
+    // Fits the text to the box and lays out its lines' glyphs into `quads`.
+    void LayOut(const FontAtlas& font, const UiBox& box, std::string_view text, float size, float minSize, bool wrap,
+                ember::TextAlignment alignment, std::vector<GlyphQuad>& quads);
     void AddQuad(UiDraw& out, const UiBox& box, float u0, float v0, float u1, float v1, UiShape shape, ember::Color c,
                  float p1, float p2, float p3) const;
 
     std::vector<const ember::Canvas*> canvases_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<ember::TextLineSpan> lines_;
+    std::vector<TextLayout> texts_; // the last frame's texts, in the order they were drawn
+    std::size_t textsSeen_ = 0;     // this frame's so far
     float sx_ = 1, sy_ = 1;
     int playerMark_ = -1;
     Turn turn_; // of the element being drawn: its own about its pivot, after its parents'

@@ -4,10 +4,14 @@
 #include "engine/ui/RectTransform.hpp"
 #include "game/ui/ShowNHideMove.hpp"
 #include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
 #include "render/HudFont.hpp"
 #include "support/TestEngine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 namespace emberlane::render {
 namespace {
@@ -184,6 +188,49 @@ TEST_F(UiGatherTest, TheGamesHudStaysInsideTheSafeAreaOfANotchedPhone) {
         EXPECT_LE(r.Top(), 1920 - 130) << element;
         EXPECT_GE(r.Left(), 0) << element;
         EXPECT_LE(r.Right(), 1080) << element;
+    }
+}
+
+// Texts laid out once are kept while nothing they were laid out from changes: whatever
+// changes, each frame's draw is the one a gather that keeps nothing makes, byte for byte.
+TEST_F(UiGatherTest, KeptTextLayoutsDrawWhatAFreshGatherDraws) {
+    t.LoadScene(Hud(R"({"name":"Title","components":[{"type":"RectTransform","size":[700,200,0]},
+      {"type":"Text","text":"A LONG TITLE THAT WRAPS","fontSize":90,"minFontSize":40}]},
+      {"name":"Spin","components":[{"type":"RectTransform","size":[300,100,0]}],"children":[
+        {"name":"Count","position":[0,-300,0],"components":[{"type":"RectTransform","size":[300,100,0]},
+          {"type":"Text","text":"12","fontSize":64,"alignment":"Right"}]}]})"));
+    auto& title = t.Find<ember::Text>("HUD/Title");
+    auto& count = t.Find<ember::Text>("HUD/Spin/Count");
+    ember::Transform& spin = t.Object("HUD/Spin").GetTransform();
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { count.SetText("13"); },
+        [&] { count.SetText("1300"); },
+        [&] { title.fontSize = 70; },
+        [&] { title.wrap = false; },
+        [&] { count.alignment = ember::TextAlignment::Left; },
+        [&] { title.color = {1, 0, 0, 0.5f}; },
+        [&] { spin.SetLocalPosition({25.5f, 10, 0}); },
+        [&] { spin.SetLocalEulerAngles({0, 0, 30}); },
+        [&] { spin.SetLocalEulerAngles({0, 180, 0}); },
+        [&] { title.Object().SetActive(false); }, // the next text takes its place
+        [&] { title.Object().SetActive(true); },
+        [&] { count.SetText(""); },
+        [&] { count.SetText("7"); },
+    };
+    int i = 0;
+    for (const auto& change : changes) {
+        change();
+        Gather(1080, 1920);
+        UiGather fresh;
+        UiDraw expected;
+        fresh.Gather(t.Scene(), *font, 1080, 1920, expected);
+        ASSERT_FALSE(draw.Empty());
+        ASSERT_EQ(draw.vertices.size(), expected.vertices.size()) << "change " << i;
+        EXPECT_EQ(std::memcmp(draw.vertices.data(), expected.vertices.data(), draw.vertices.size() * sizeof(UiVertex)), 0)
+            << "change " << i;
+        EXPECT_EQ(draw.indices, expected.indices) << "change " << i;
+        ++i;
     }
 }
 

@@ -10,18 +10,16 @@ EMBER_REGISTER_COMPONENT(RectTransform);
 
 namespace {
 
-struct Frame {
-    UiRect rect;
-    Vec2 scale{1, 1};
-};
+using Frame = UiFrame;
 
 constexpr UiRect kDefaultRoot{0, 0, 1080, 1920};
 
 // The rectangle and accumulated scale children of `t` are laid out in.
 Frame ChildFrame(const Transform& t);
 
-Frame ElementFrame(const Transform& t, const RectTransform& rt) {
-    const Frame parent = t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}};
+Frame ParentFrame(const Transform& t) { return t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}}; }
+
+Frame ElementIn(const Transform& t, const RectTransform& rt, const Frame& parent) {
     const Vec3 offset = t.LocalPosition();
     const Vec3 local = t.LocalScale();
     const Vec2 scale{parent.scale.x * local.x, parent.scale.y * local.y};
@@ -43,15 +41,23 @@ Frame ElementFrame(const Transform& t, const RectTransform& rt) {
     return {{x, y, w, h}, scale};
 }
 
-Frame ChildFrame(const Transform& t) {
+Frame ElementFrame(const Transform& t, const RectTransform& rt) { return ElementIn(t, rt, ParentFrame(t)); }
+
+// The parent's frame is asked for only where it is needed: a canvas starts afresh.
+template <class ParentOf>
+Frame ChildIn(const Transform& t, ParentOf parent) {
     const GameObject& o = t.Object();
     if (const Canvas* c = o.GetComponent<Canvas>()) return {c->LayoutRect(), {1, 1}};
-    if (const RectTransform* rt = o.GetComponent<RectTransform>()) return ElementFrame(t, *rt);
+    if (const RectTransform* rt = o.GetComponent<RectTransform>()) return ElementIn(t, *rt, parent());
     // A plain object between UI elements only groups them: it passes its parent's
     // rectangle through, with its scale.
-    Frame f = t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}};
+    Frame f = parent();
     f.scale = {f.scale.x * t.LocalScale().x, f.scale.y * t.LocalScale().y};
     return f;
+}
+
+Frame ChildFrame(const Transform& t) {
+    return ChildIn(t, [&t] { return ParentFrame(t); });
 }
 
 } // namespace
@@ -71,11 +77,13 @@ float RectTransform::LocalRotationDegrees() const {
     return z > 180.0f ? z - 360.0f : z;
 }
 
-Canvas* RectTransform::OwningCanvas() const { return Canvas::Of(Object()); }
+UiFrame RectTransform::FrameWithin(const UiFrame& parent) const { return ElementIn(GetTransform(), *this, parent); }
 
-namespace {
-Frame ParentFrame(const Transform& t) { return t.Parent() ? ChildFrame(*t.Parent()) : Frame{kDefaultRoot, {1, 1}}; }
-} // namespace
+UiFrame RectTransform::ChildFrameWithin(const Transform& t, const UiFrame& parent) {
+    return ChildIn(t, [&parent] { return parent; });
+}
+
+Canvas* RectTransform::OwningCanvas() const { return Canvas::Of(Object()); }
 
 Vec3 RectTransform::PivotPoint() const {
     if (const Canvas* c = GetComponent<Canvas>()) {

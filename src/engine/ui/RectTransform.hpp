@@ -13,6 +13,14 @@
 namespace ember {
 
 class Canvas;
+class Transform;
+
+// The rectangle a transform lays its children out in (canvas pixels) and the scale
+// accumulated down to it.
+struct UiFrame {
+    UiRect rect;
+    Vec2 scale{1, 1};
+};
 
 class RectTransform final : public Component {
     EMBER_COMPONENT(RectTransform)
@@ -31,6 +39,14 @@ public:
     UiRect ScreenRect() const;
     // The product of localScale x and y from the canvas down to this element.
     Vec2 AccumulatedScale() const;
+    // The element's own rectangle and scale, given the frame its parent lays its children
+    // out in: what ScreenRect and AccumulatedScale work out by walking up to the canvas
+    // (an element that is itself a canvas aside), for a walk down the tree.
+    UiFrame FrameWithin(const UiFrame& parent) const;
+    // The frame `t` lays its children out in, given the one its parent lays its own
+    // children out in: its canvas's layout rect, its element's frame, or for a plain object
+    // its parent's passed through with its scale.
+    static UiFrame ChildFrameWithin(const Transform& t, const UiFrame& parent);
     // The z rotation of the element's own Transform, degrees.
     float LocalRotationDegrees() const;
     // The canvas this element belongs to, or null when it is not under one.

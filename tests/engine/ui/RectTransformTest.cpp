@@ -68,4 +68,39 @@ TEST_F(RectTransformTest, SafeInsetsMoveAnchoredElementsOnCanvasesThatRespectThe
     EXPECT_EQ(t.Find<Canvas>("Hud").LayoutRect().width, 0.0f);
 }
 
+// The renderer lays a canvas out walking down from it; every element must land where
+// ScreenRect, walking up, puts it, to the bit: through plain groups with their own scale,
+// mirrored elements and the safe insets.
+TEST_F(RectTransformTest, TheWalkDownGivesTheRectsAndScalesTheWalkUpGives) {
+    t.LoadScene(R"({"objects": [
+      {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Group", "position": [7, 3, 0], "scale": [1.5, 0.75, 1], "children": [
+          {"name": "Inner", "position": [-30.3, 12.7, 0], "scale": [-1, 0.9, 1], "components": [
+            {"type": "RectTransform", "anchor": [0.2, 0.9, 0], "pivot": [0.1, 0.7, 0], "size": [333.3, 77.7, 0]}],
+            "children": [
+              {"name": "Leaf", "position": [11.1, -5.5, 0], "scale": [0.3, -2, 1], "components": [
+                {"type": "RectTransform", "anchor": [1, 0, 0], "size": [41, 19, 0]}]},
+              {"name": "Plain", "scale": [0.5, 0.5, 1], "children": [
+                {"name": "Deep", "components": [{"type": "RectTransform", "size": [64, 64, 0]}]}]}]}]},
+        {"name": "Panel", "position": [0, 100, 0], "scale": [2, 2, 1], "components": [
+          {"type": "RectTransform", "size": [400, 300, 0]}], "children": [
+            {"name": "Badge", "position": [50, 0, 0], "scale": [0.5, 0.5, 1], "components": [
+              {"type": "RectTransform", "anchor": [0, 1, 0], "size": [80, 40, 0]}]}]}]}]})");
+    Canvas::SetSafeInsets(24, 90, 30, 40);
+    int checked = 0;
+    auto walk = [&](auto& self, const ember::Transform& at, const ember::UiFrame& parent) -> void {
+        if (const auto* rt = at.Object().GetComponent<RectTransform>(); rt && !at.Object().GetComponent<Canvas>()) {
+            const ember::UiFrame own = rt->FrameWithin(parent);
+            EXPECT_EQ(own.rect, rt->ScreenRect()) << at.Object().Path();
+            EXPECT_EQ(own.scale.x, rt->AccumulatedScale().x) << at.Object().Path();
+            EXPECT_EQ(own.scale.y, rt->AccumulatedScale().y) << at.Object().Path();
+            ++checked;
+        }
+        const ember::UiFrame mine = RectTransform::ChildFrameWithin(at, parent);
+        for (const ember::Transform* child : at.Children()) self(self, *child, mine);
+    };
+    walk(walk, t.Object("Hud").GetTransform(), ember::UiFrame{});
+    EXPECT_EQ(checked, 5);
+}
+
 } // namespace
