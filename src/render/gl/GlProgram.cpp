@@ -1,5 +1,6 @@
 #include "render/gl/GlProgram.hpp"
 
+#include <cstring>
 #include <vector>
 
 namespace emberlane::render {
@@ -25,6 +26,24 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
 }
 
 } // namespace
+
+bool GlUniform::Changed(Kind kind, std::initializer_list<float> values) {
+    // A location the program does not have takes nothing: the call would be ignored.
+    if (at_ < 0) return false;
+    const std::size_t bytes = values.size() * sizeof(float);
+    if (kind_ == kind && std::memcmp(last_.data(), values.begin(), bytes) == 0) return false;
+    kind_ = kind;
+    std::memcpy(last_.data(), values.begin(), bytes);
+    return true;
+}
+
+void GlUniform::SetMatrix(const float* m) {
+    if (at_ < 0) return;
+    if (kind_ == Kind::Mat4 && std::memcmp(last_.data(), m, sizeof last_) == 0) return;
+    kind_ = Kind::Mat4;
+    std::memcpy(last_.data(), m, sizeof last_);
+    glUniformMatrix4fv(at_, 1, GL_FALSE, m);
+}
 
 GlProgram::~GlProgram() {
     if (program_) glDeleteProgram(program_);

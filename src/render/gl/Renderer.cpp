@@ -4,8 +4,10 @@
 #include "render/SceneryMesh.hpp"
 #include "render/gl/Shaders.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 
 namespace emberlane::render {
 
@@ -38,23 +40,48 @@ constexpr float kLeastMarkShare = 0.027f;
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
-void SetFog(GLint location, const ember::SceneLook& look) {
-    glUniform3f(location, look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+void SetFog(GlUniform& uniform, const ember::SceneLook& look) {
+    uniform.Set(look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+}
+
+void SetVec3(GlUniform& uniform, ember::Vec3 v) { uniform.Set(v.x, v.y, v.z); }
+void SetColor(GlUniform& uniform, ember::Color c) { uniform.Set(c.r, c.g, c.b); }
+
+// How far two copies of `size` bytes agree from the front and from the back, in steps
+// of a few dozen bytes: [*from, *to) holds every byte that differs.
+void ChangedSpan(const unsigned char* held, const unsigned char* now, std::size_t size, std::size_t* from,
+                 std::size_t* to) {
+    constexpr std::size_t kStep = 64;
+    std::size_t lo = 0;
+    while (lo < size && std::memcmp(held + lo, now + lo, std::min(kStep, size - lo)) == 0) lo += kStep;
+    if (lo >= size) {
+        *from = *to = size;
+        return;
+    }
+    std::size_t hi = size;
+    while (hi > lo) {
+        const std::size_t step = std::min(kStep, hi - lo);
+        if (std::memcmp(held + hi - step, now + hi - step, step) != 0) break;
+        hi -= step;
+    }
+    *from = lo;
+    *to = hi;
 }
 
 } // namespace
 
 Renderer::~Renderer() {
     for (GpuMesh& m : meshes_) {
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
-    const GLuint buffers[] = {instanceBuffer_, spriteCorners_, spriteBuffer_, skyCorners_, uiVbo_, uiIbo_, flameBuffer_};
+    for (BatchArray& a : batchArrays_) glDeleteVertexArrays(1, &a.vao);
+    const GLuint buffers[] = {instanceBuffer_.id, spriteCorners_,     glowSprites_.buffer.id, particleSprites_.buffer.id,
+                              markSprites_.buffer.id, skyCorners_, uiVbo_.id, uiIbo_.id, flameBuffer_.id};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
-    if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
-    if (flameVao_) glDeleteVertexArrays(1, &flameVao_);
+    for (GLuint vao : {glowSprites_.vao, particleSprites_.vao, markSprites_.vao, flameVao_})
+        if (vao) glDeleteVertexArrays(1, &vao);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
@@ -83,54 +110,34 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
             kp.Uniform("u_lightDir"),  kp.Uniform("u_lightColor"), kp.Uniform("u_ambient")};
     ui_ = {uiProgram_.Uniform("u_viewport"), uiProgram_.Uniform("u_font")};
 
-    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &instanceBuffer_.id);
     for (int s = 0; s < kMeshShapeCount; ++s) {
         const MeshData data = BuildShape(static_cast<MeshShape>(s));
         GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, px)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, nx)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, part)));
         glGenBuffers(1, &m.ibo);
+        // Bound with no vertex array bound: it is only being filled here.
+        glBindVertexArray(0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         for (int p = 0; p < kMostMeshParts; ++p)
             m.partTriangles[static_cast<std::size_t>(p)] = static_cast<uint32_t>(PartTriangles(data, p));
-        for (GLuint a = 3; a <= 9; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
     }
+    // More batches than a level draws, so that a frame never has to grow the list.
+    batchArrays_.reserve(64);
 
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
-    glGenVertexArrays(1, &spriteVao_);
-    glBindVertexArray(spriteVao_);
     glGenBuffers(1, &spriteCorners_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &spriteBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, x)));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, r)));
-    glVertexAttribDivisor(2, 1);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, shape)));
-    glVertexAttribDivisor(3, 1);
+    MakeSpriteArray(glowSprites_);
+    MakeSpriteArray(particleSprites_);
+    MakeSpriteArray(markSprites_);
 
     // Flames: the sprites' corners, four attributes per card.
     glGenVertexArrays(1, &flameVao_);
@@ -138,8 +145,8 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &flameBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_);
+    glGenBuffers(1, &flameBuffer_.id);
+    glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_.id);
     for (GLuint a = 1; a <= 4; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(FlameCard),
@@ -159,10 +166,10 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
 
     glGenVertexArrays(1, &uiVao_);
     glBindVertexArray(uiVao_);
-    glGenBuffers(1, &uiVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glGenBuffers(1, &uiIbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glGenBuffers(1, &uiVbo_.id);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_.id);
+    glGenBuffers(1, &uiIbo_.id);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_.id);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, x)));
     glEnableVertexAttribArray(1);
@@ -172,8 +179,11 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, kind)));
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glGenTextures(1, &fontTexture_);
+    // The only texture, on unit 0 for the whole life of the renderer.
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.Width(), font_.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
@@ -192,14 +202,51 @@ bool Renderer::Init(FontAtlas font, std::string* error) {
     return true;
 }
 
-void Renderer::Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size) {
-    // Grow by doubling and orphan-and-refill otherwise: the driver never stalls on a
-    // buffer the GPU is still reading, and steady frames reallocate nothing.
-    if (size > capacity) {
-        capacity = size * 2;
-        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_DYNAMIC_DRAW);
+void Renderer::MakeSpriteArray(SpriteArray& array) {
+    glGenVertexArrays(1, &array.vao);
+    glBindVertexArray(array.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &array.buffer.id);
+    glBindBuffer(GL_ARRAY_BUFFER, array.buffer.id);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, x)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, r)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Sprite), Offset(offsetof(Sprite, shape)));
+    glVertexAttribDivisor(3, 1);
+}
+
+void Renderer::Upload(GLenum target, StreamBuffer& buffer, const void* data, std::size_t size) {
+    // The element array buffer is the bound vertex array's; an array buffer is bound here.
+    if (target == GL_ARRAY_BUFFER) gl_.BindArrayBuffer(buffer.id);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (static_cast<GLsizeiptr>(size) > buffer.capacity) {
+        // Grown by doubling, so steady frames reallocate nothing; the copy kept beside
+        // it has room for all of it.
+        buffer.capacity = static_cast<GLsizeiptr>(size) * 2;
+        glBufferData(target, buffer.capacity, nullptr, GL_DYNAMIC_DRAW);
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(size), data);
+        buffer.held.reserve(static_cast<std::size_t>(buffer.capacity));
+        buffer.held.assign(bytes, bytes + size);
+        return;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, size, data);
+    // Only what differs from what the buffer holds; bytes past what it held are new.
+    const std::size_t common = std::min(size, buffer.held.size());
+    std::size_t from = 0, to = 0;
+    ChangedSpan(buffer.held.data(), bytes, common, &from, &to);
+    if (size > common) {
+        from = std::min(from, common);
+        to = size;
+        buffer.held.resize(size);
+    }
+    if (from >= to) return;
+    glBufferSubData(target, static_cast<GLintptr>(from), static_cast<GLsizeiptr>(to - from), bytes + from);
+    std::memcpy(buffer.held.data() + from, bytes + from, to - from);
 }
 
 void Renderer::Render(const ember::Scene& scene, int width, int height) {
@@ -216,99 +263,79 @@ void Renderer::Draw(const SceneDraw& scene, const UiDraw& ui, int width, int hei
     const auto start = Clock::now();
     stats_ = RenderStats{};
     if (!ready_) return;
-    glViewport(0, 0, width, height);
+    // Each pass sets the state it draws with and leaves it for the next to change.
+    gl_.Viewport(0, 0, width, height);
     const ember::Color bg = scene.look.background;
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glDepthMask(GL_TRUE);
+    gl_.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+    gl_.DepthMask(true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (scene.hasCamera) {
         DrawSky(scene);
         DrawMeshes(scene);
-        DrawSprites(scene.glows, scene, true, stats_.glows);
+        DrawSprites(scene.glows, glowSprites_, scene, true, stats_.glows);
         DrawFlames(scene);
-        DrawSprites(scene.particles, scene, false, stats_.particles);
-        DrawSprites(scene.marks, scene, false, stats_.marks);
+        DrawSprites(scene.particles, particleSprites_, scene, false, stats_.particles);
+        DrawSprites(scene.marks, markSprites_, scene, false, stats_.marks);
     }
     DrawUi(ui, width, height);
-    glBindVertexArray(0);
     if (finishEachFrame_) glFinish();
     stats_.submitMs = MsSince(start);
 }
 
 void Renderer::DrawSky(const SceneDraw& scene) {
-    skyProgram_.Use();
-    auto vec3 = [](GLint at, ember::Vec3 v) { glUniform3f(at, v.x, v.y, v.z); };
-    auto color = [](GLint at, ember::Color c) { glUniform3f(at, c.r, c.g, c.b); };
-    vec3(sky_.cameraPos, scene.cameraPosition);
-    vec3(sky_.forward, scene.cameraForward);
-    vec3(sky_.right, scene.cameraRight);
-    vec3(sky_.up, scene.cameraUp);
-    glUniform2f(sky_.tanHalf, scene.tanHalfFovX, scene.tanHalfFovY);
+    gl_.UseProgram(skyProgram_.Id());
+    SetVec3(sky_.cameraPos, scene.cameraPosition);
+    SetVec3(sky_.forward, scene.cameraForward);
+    SetVec3(sky_.right, scene.cameraRight);
+    SetVec3(sky_.up, scene.cameraUp);
+    sky_.tanHalf.Set(scene.tanHalfFovX, scene.tanHalfFovY);
     const SkyColors& k = scene.sky;
-    color(sky_.zenith, k.zenith);
-    color(sky_.horizon, k.horizon);
-    color(sky_.glow, k.glow);
-    color(sky_.hills, k.hills);
-    color(sky_.ground, k.ground);
-    glUniform1f(sky_.groundY, scene.farGroundHeight);
+    SetColor(sky_.zenith, k.zenith);
+    SetColor(sky_.horizon, k.horizon);
+    SetColor(sky_.glow, k.glow);
+    SetColor(sky_.hills, k.hills);
+    SetColor(sky_.ground, k.ground);
+    sky_.groundY.Set(scene.farGroundHeight);
     SetFog(sky_.fog, scene.look);
-    vec3(sky_.lightDir, scene.look.lightDirection.Normalized());
-    color(sky_.lightColor, scene.look.lightColor);
-    color(sky_.ambient, scene.look.ambient);
+    SetVec3(sky_.lightDir, scene.look.lightDirection.Normalized());
+    SetColor(sky_.lightColor, scene.look.lightColor);
+    SetColor(sky_.ambient, scene.look.ambient);
     // Behind everything: nothing tests against it and it leaves the depth cleared.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(skyVao_);
+    gl_.Enable(GL_DEPTH_TEST, false);
+    gl_.DepthMask(false);
+    gl_.Enable(GL_BLEND, false);
+    gl_.Enable(GL_CULL_FACE, false);
+    gl_.BindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
-    glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawMeshes(const SceneDraw& scene) {
-    if (scene.batches.empty()) return;
-    meshProgram_.Use();
-    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
-    const ember::Vec3 c = scene.cameraPosition;
-    glUniform3f(mesh_.cameraPos, c.x, c.y, c.z);
-    const ember::Vec3 l = scene.look.lightDirection.Normalized();
-    glUniform3f(mesh_.lightDir, l.x, l.y, l.z);
-    const ember::Color lc = scene.look.lightColor, am = scene.look.ambient, fc = scene.look.fogColor;
-    glUniform3f(mesh_.lightColor, lc.r, lc.g, lc.b);
-    glUniform3f(mesh_.ambient, am.r, am.g, am.b);
-    SetFog(mesh_.fog, scene.look);
-    glUniform3f(mesh_.fogColor, fc.r, fc.g, fc.b);
-
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    Upload(instanceCapacity_, scene.instances.data(),
-           static_cast<GLsizeiptr>(scene.instances.size() * sizeof(MeshInstance)));
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The world is left-handed (x right, y up, z forward) and the view turns it into
-    // GL's right-handed eye space, a mirror image: the meshes' outward faces, wound
-    // counter-clockwise about their normals, reach the screen clockwise.
-    glFrontFace(GL_CW);
-    bool blending = false;
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const MeshBatch& b : scene.batches) {
-        if (b.transparent && !blending) {
-            blending = true;
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        const GpuMesh& m = meshes_[static_cast<std::size_t>(b.shape)];
-        // Planes and quads are seen from both sides (a lane seen from below in a jump).
-        if (b.shape == MeshShape::Plane || b.shape == MeshShape::Quad) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
-        glBindVertexArray(m.vao);
-        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
+Renderer::BatchArray& Renderer::ArrayFor(std::size_t batch, MeshShape shape, uint32_t first) {
+    if (batch == batchArrays_.size()) {
+        BatchArray made;
+        glGenVertexArrays(1, &made.vao);
+        batchArrays_.push_back(made);
+    }
+    BatchArray& a = batchArrays_[batch];
+    gl_.BindVertexArray(a.vao);
+    if (a.shape != static_cast<int>(shape)) {
+        const GpuMesh& m = meshes_[static_cast<std::size_t>(shape)];
+        gl_.BindArrayBuffer(m.vbo);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, px)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, nx)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, part)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        if (a.shape < 0)
+            for (GLuint at = 0; at <= 9; ++at) {
+                glEnableVertexAttribArray(at);
+                if (at >= 3) glVertexAttribDivisor(at, 1);
+            }
+        a.shape = static_cast<int>(shape);
+    }
+    if (a.first != first) {
+        gl_.BindArrayBuffer(instanceBuffer_.id);
+        const std::size_t base = static_cast<std::size_t>(first) * sizeof(MeshInstance);
         for (GLuint col = 0; col < 4; ++col)
             glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                                   Offset(base + offsetof(MeshInstance, model) + col * 4 * sizeof(float)));
@@ -316,100 +343,121 @@ void Renderer::DrawMeshes(const SceneDraw& scene) {
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                               Offset(base + offsetof(MeshInstance, emission)));
         glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, part)));
+        a.first = first;
+    }
+    return a;
+}
+
+void Renderer::DrawMeshes(const SceneDraw& scene) {
+    if (scene.batches.empty()) return;
+    gl_.UseProgram(meshProgram_.Id());
+    mesh_.viewProj.SetMatrix(scene.viewProj.Data());
+    SetVec3(mesh_.cameraPos, scene.cameraPosition);
+    SetVec3(mesh_.lightDir, scene.look.lightDirection.Normalized());
+    SetColor(mesh_.lightColor, scene.look.lightColor);
+    SetColor(mesh_.ambient, scene.look.ambient);
+    SetFog(mesh_.fog, scene.look);
+    SetColor(mesh_.fogColor, scene.look.fogColor);
+
+    Upload(GL_ARRAY_BUFFER, instanceBuffer_, scene.instances.data(), scene.instances.size() * sizeof(MeshInstance));
+
+    gl_.Enable(GL_DEPTH_TEST, true);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.CullFace(GL_BACK);
+    // The world is left-handed (x right, y up, z forward) and the view turns it into
+    // GL's right-handed eye space, a mirror image: the meshes' outward faces, wound
+    // counter-clockwise about their normals, reach the screen clockwise.
+    gl_.FrontFace(GL_CW);
+    gl_.Enable(GL_BLEND, false);
+    gl_.DepthMask(true);
+    for (std::size_t i = 0; i < scene.batches.size(); ++i) {
+        const MeshBatch& b = scene.batches[i];
+        if (b.transparent) {
+            gl_.Enable(GL_BLEND, true);
+            gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl_.DepthMask(false);
+        }
+        const GpuMesh& m = meshes_[static_cast<std::size_t>(b.shape)];
+        // Planes and quads are seen from both sides (a lane seen from below in a jump).
+        gl_.Enable(GL_CULL_FACE, b.shape != MeshShape::Plane && b.shape != MeshShape::Quad);
+        ArrayFor(i, b.shape, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
         stats_.meshInstances += b.count;
         // A generated shape draws only its instance's variant: count what is drawn.
-        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
-            const auto part = static_cast<std::size_t>(scene.instances[i].part);
+        for (uint32_t j = b.first; j < b.first + b.count; ++j) {
+            const auto part = static_cast<std::size_t>(scene.instances[j].part);
             stats_.triangles += part < m.partTriangles.size() ? m.partTriangles[part] : 0;
         }
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
-void Renderer::DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow, uint32_t& count) {
+void Renderer::DrawSprites(const std::vector<Sprite>& sprites, SpriteArray& array, const SceneDraw& scene, bool glow,
+                           uint32_t& count) {
     if (sprites.empty()) return;
-    spriteProgram_.Use();
-    glUniformMatrix4fv(sprite_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
-    const ember::Vec3 r = scene.cameraRight, u = scene.cameraUp, c = scene.cameraPosition;
-    glUniform3f(sprite_.cameraRight, r.x, r.y, r.z);
-    glUniform3f(sprite_.cameraUp, u.x, u.y, u.z);
-    glUniform3f(sprite_.cameraPos, c.x, c.y, c.z);
+    gl_.UseProgram(spriteProgram_.Id());
+    sprite_.viewProj.SetMatrix(scene.viewProj.Data());
+    SetVec3(sprite_.cameraRight, scene.cameraRight);
+    SetVec3(sprite_.cameraUp, scene.cameraUp);
+    SetVec3(sprite_.cameraPos, scene.cameraPosition);
     SetFog(sprite_.fog, scene.look);
-    glUniform1f(sprite_.softness, glow ? 1.0f : 0.0f);
-    glUniform1f(sprite_.markReach, 2.0f * scene.tanHalfFovY * kLeastMarkShare);
-    glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-    Upload(spriteCapacity_, sprites.data(), static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)));
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    if (glow) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    sprite_.softness.Set(glow ? 1.0f : 0.0f);
+    sprite_.markReach.Set(2.0f * scene.tanHalfFovY * kLeastMarkShare);
+    gl_.BindVertexArray(array.vao);
+    Upload(GL_ARRAY_BUFFER, array.buffer, sprites.data(), sprites.size() * sizeof(Sprite));
+    gl_.Enable(GL_DEPTH_TEST, true);
+    gl_.Enable(GL_CULL_FACE, false);
+    gl_.DepthMask(false);
+    gl_.Enable(GL_BLEND, true);
+    if (glow) gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(sprites.size()));
     ++stats_.drawCalls;
     count += static_cast<uint32_t>(sprites.size());
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void Renderer::DrawFlames(const SceneDraw& scene) {
     if (scene.flames.empty()) return;
-    flameProgram_.Use();
-    glUniformMatrix4fv(flame_.viewProj, 1, GL_FALSE, scene.viewProj.Data());
-    const ember::Vec3 c = scene.cameraPosition;
-    glUniform3f(flame_.cameraPos, c.x, c.y, c.z);
+    gl_.UseProgram(flameProgram_.Id());
+    flame_.viewProj.SetMatrix(scene.viewProj.Data());
+    SetVec3(flame_.cameraPos, scene.cameraPosition);
     // The card turns about the vertical to face the camera: fire rises straight up
     // whichever way the camera tilts.
     ember::Vec3 right{scene.cameraRight.x, 0, scene.cameraRight.z};
     right = right.Length() > 1e-4f ? right.Normalized() : ember::Vec3{1, 0, 0};
-    glUniform3f(flame_.cameraRight, right.x, right.y, right.z);
+    SetVec3(flame_.cameraRight, right);
     SetFog(flame_.fog, scene.look);
-    glUniform1f(flame_.time, scene.seconds);
-    glBindVertexArray(flameVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, flameBuffer_);
-    Upload(flameCapacity_, scene.flames.data(), static_cast<GLsizeiptr>(scene.flames.size() * sizeof(FlameCard)));
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
+    flame_.time.Set(scene.seconds);
+    gl_.BindVertexArray(flameVao_);
+    Upload(GL_ARRAY_BUFFER, flameBuffer_, scene.flames.data(), scene.flames.size() * sizeof(FlameCard));
+    gl_.Enable(GL_DEPTH_TEST, true);
+    gl_.Enable(GL_CULL_FACE, false);
+    gl_.DepthMask(false);
+    gl_.Enable(GL_BLEND, true);
     // Premultiplied: the body covers what is behind it, its heat adds light around it.
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(scene.flames.size()));
     ++stats_.drawCalls;
     stats_.flames += static_cast<uint32_t>(scene.flames.size());
     stats_.triangles += 2 * static_cast<uint32_t>(scene.flames.size());
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void Renderer::DrawUi(const UiDraw& ui, int width, int height) {
     if (ui.Empty()) return;
-    uiProgram_.Use();
-    glUniform2f(ui_.viewport, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(ui_.font, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    Upload(uiVboCapacity_, ui.vertices.data(), static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)));
-    const auto indexBytes = static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t));
-    if (indexBytes > uiIboCapacity_) {
-        uiIboCapacity_ = indexBytes * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, uiIboCapacity_, nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, ui.indices.data());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.UseProgram(uiProgram_.Id());
+    ui_.viewport.Set(static_cast<float>(width), static_cast<float>(height));
+    ui_.font.SetInt(0);
+    // The font is the only texture, on unit 0 from the start.
+    gl_.BindVertexArray(uiVao_);
+    Upload(GL_ARRAY_BUFFER, uiVbo_, ui.vertices.data(), ui.vertices.size() * sizeof(UiVertex));
+    Upload(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t));
+    gl_.Enable(GL_DEPTH_TEST, false);
+    gl_.Enable(GL_CULL_FACE, false);
+    gl_.Enable(GL_BLEND, true);
+    gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     stats_.uiQuads = static_cast<uint32_t>(ui.indices.size() / 6);
-    glDisable(GL_BLEND);
 }
 
 } // namespace emberlane::render

@@ -6,13 +6,16 @@
 #include "render/DrawData.hpp"
 #include "render/FontAtlas.hpp"
 #include "render/gl/GlProgram.hpp"
+#include "render/gl/GlState.hpp"
 #include "render/RenderStats.hpp"
 #include "render/SceneGather.hpp"
 #include "render/UiGather.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ember {
 class Scene;
@@ -45,54 +48,78 @@ public:
 
 private:
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         std::array<uint32_t, kMostMeshParts> partTriangles{}; // drawn per instance of each part
+    };
+    // The vertex array of the n-th batch of a frame: its mesh's vertices and indices, and
+    // the instance attributes from its first instance on. A batch in the same place with
+    // the same mesh as the last frame's (most of them) sets nothing up again.
+    struct BatchArray {
+        GLuint vao = 0;
+        int shape = -1;           // the MeshShape its vertices are, -1 for none yet
+        uint32_t first = UINT32_MAX; // where its instance attributes start
+    };
+    // A buffer the renderer refills, with a copy of what it holds: only the part that
+    // changed is sent, and nothing when nothing did.
+    struct StreamBuffer {
+        GLuint id = 0;
+        GLsizeiptr capacity = 0;
+        std::vector<unsigned char> held;
+    };
+    // One for each of the frame's sprite lists, so each keeps what it held.
+    struct SpriteArray {
+        GLuint vao = 0;
+        StreamBuffer buffer;
     };
     void DrawSky(const SceneDraw& scene);
     void DrawMeshes(const SceneDraw& scene);
     // Adds the sprites drawn to `count` (one of the stats).
-    void DrawSprites(const std::vector<Sprite>& sprites, const SceneDraw& scene, bool glow, uint32_t& count);
+    void DrawSprites(const std::vector<Sprite>& sprites, SpriteArray& array, const SceneDraw& scene, bool glow,
+                     uint32_t& count);
+    void MakeSpriteArray(SpriteArray& array);
     void DrawFlames(const SceneDraw& scene);
     void DrawUi(const UiDraw& ui, int width, int height);
-    // Into the buffer bound to GL_ARRAY_BUFFER.
-    static void Upload(GLsizeiptr& capacity, const void* data, GLsizeiptr size);
+    // Into the buffer bound to `target` (GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER).
+    void Upload(GLenum target, StreamBuffer& buffer, const void* data, std::size_t size);
+    BatchArray& ArrayFor(std::size_t batch, MeshShape shape, uint32_t first);
 
     // Uniform locations, looked up once.
     struct MeshUniforms {
-        GLint viewProj, cameraPos, lightDir, lightColor, ambient, fog, fogColor;
+        GlUniform viewProj, cameraPos, lightDir, lightColor, ambient, fog, fogColor;
     };
     struct SpriteUniforms {
-        GLint viewProj, cameraRight, cameraUp, cameraPos, fog, softness, markReach;
+        GlUniform viewProj, cameraRight, cameraUp, cameraPos, fog, softness, markReach;
     };
     struct SkyUniforms {
-        GLint cameraPos, forward, right, up, tanHalf, zenith, horizon, glow, hills, ground, groundY, fog, lightDir,
+        GlUniform cameraPos, forward, right, up, tanHalf, zenith, horizon, glow, hills, ground, groundY, fog, lightDir,
             lightColor, ambient;
     };
     struct FlameUniforms {
-        GLint viewProj, cameraPos, cameraRight, fog, time;
+        GlUniform viewProj, cameraPos, cameraRight, fog, time;
     };
     struct UiUniforms {
-        GLint viewport, font;
+        GlUniform viewport, font;
     };
 
     FontAtlas font_;
+    GlState gl_;
     GlProgram meshProgram_, spriteProgram_, skyProgram_, uiProgram_, flameProgram_;
     FlameUniforms flame_{};
-    GLuint flameVao_ = 0, flameBuffer_ = 0;
-    GLsizeiptr flameCapacity_ = 0;
+    GLuint flameVao_ = 0;
+    StreamBuffer flameBuffer_;
     MeshUniforms mesh_{};
     SpriteUniforms sprite_{};
     SkyUniforms sky_{};
     UiUniforms ui_{};
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
-    GLuint instanceBuffer_ = 0;
-    GLsizeiptr instanceCapacity_ = 0;
-    GLuint spriteVao_ = 0, spriteCorners_ = 0, spriteBuffer_ = 0;
+    std::vector<BatchArray> batchArrays_;
+    StreamBuffer instanceBuffer_;
+    GLuint spriteCorners_ = 0;
+    SpriteArray glowSprites_, particleSprites_, markSprites_;
     GLuint skyVao_ = 0, skyCorners_ = 0;
-    GLsizeiptr spriteCapacity_ = 0;
-    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-    GLsizeiptr uiVboCapacity_ = 0, uiIboCapacity_ = 0;
+    GLuint uiVao_ = 0;
+    StreamBuffer uiVbo_, uiIbo_;
     GLuint fontTexture_ = 0;
     bool ready_ = false;
     bool finishEachFrame_ = false;
