@@ -5,7 +5,7 @@
 //
 //   cmake --workflow --preset web && cmake --preset release && cmake --build --preset release
 //   node web/phone-budget.mjs [--level N] [--script FILE] [--rate R] [--runs N] [--size WxH]
-//                             [--profile FILE]
+//                             [--profile FILE] [--breakdown 1]
 //
 // What a frame is. The page runs with ?lockstep=1: every display frame runs exactly one
 // fixed game step and one draw, as on a phone that keeps up at 60 Hz, however long this
@@ -41,17 +41,20 @@
 // --profile FILE also writes a DevTools CPU profile of the run (FILE.N.cpuprofile for
 // run N) and prints the functions with the most time of their own; the sampling slows
 // the run, so a profiled run's figures are not the budget's. Build the page with
-// -DEMBERLANE_WEB_PROFILE=ON for its functions' names.
+// -DEMBERLANE_WEB_PROFILE=ON for its functions' names. --breakdown 1 prints what the
+// frames over the 95th percentile are made of against all frames: the CPU time per frame
+// of each kind of top-level task (by where it was posted from) and of the work inside
+// them (the animation frame, style, layout, paint, commit, garbage collection).
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { autoplayScript, loadAverage, nativeRunner, parseScript, summary, timeFrameCallbacks }
+import { autoplayScript, loadAverage, nativeRunner, parseScript, percentile, summary, timeFrameCallbacks }
   from "./frame-timing.mjs";
 import { chromiumArgs, launchProfile, site, waitFor } from "./tests/harness.mjs";
 import { serve } from "./serve.mjs";
 
-const opts = { level: 8, script: null, rate: 4, runs: 1, size: "390x844", profile: null };
+const opts = { level: 8, script: null, rate: 4, runs: 1, size: "390x844", profile: null, breakdown: 0 };
 const words = new Set(["script", "size", "profile"]);
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, "");
@@ -81,6 +84,11 @@ const askingCalls = ["getError", "getParameter", "getIndexedParameter", "readPix
 // Trace events kept: tasks, animation frames and the command buffer's blocking calls.
 const tasks = new Set(["ThreadControllerImpl::RunTask", "RunTask"]);
 const isWait = (name) => /WaitFor|::Finish$|ReadPixels|GetError|GetQueryObject|ClientWaitSync/.test(name);
+// The work inside tasks that --breakdown reports.
+const phases = new Set(["FireAnimationFrame", "ProxyMain::BeginMainFrame", "UpdateLayoutTree", "Layout", "PrePaint",
+  "Paint", "Layerize", "UpdateLayer", "Commit", "TimerFire", "FunctionCall", "EventDispatch", "MinorGC", "MajorGC",
+  "V8.GC_SCAVENGER", "V8.GC_MC_INCREMENTAL", "V8.GCFinalizeMC", "V8.GCIncrementalMarking", "BlinkGC.AtomicPhase",
+  "ThreadState::performIdleLazySweep", "v8.callFunction", "v8.run", "HitTest", "ScheduledAction::execute"]);
 
 function framesFromTrace(events, count) {
   const names = new Map();
@@ -105,7 +113,9 @@ function framesFromTrace(events, count) {
   const waits = outermost(mine.filter((e) => isWait(e.name)));
   const n = Math.max(0, starts.length - 1);
   const frames = { cpu: new Float64Array(n), wall: new Float64Array(n), wait: new Float64Array(n), tasks: new Float64Array(n),
-                   waits: 0, waitNames: new Map() };
+                   waits: 0, waitNames: new Map(), parts: Array.from({ length: n }, () => new Map()) };
+  const addPart = (f, name, e) => frames.parts[f].set(name, (frames.parts[f].get(name) || 0) +
+                                                      (typeof e.tdur === "number" ? e.tdur : e.dur) / 1000);
   const frameOf = (ts) => {
     let lo = 0, hi = n - 1;
     if (n === 0 || ts < starts[0] || ts >= starts[n]) return -1;
@@ -121,6 +131,13 @@ function framesFromTrace(events, count) {
     frames.wall[f] += t.dur / 1000;
     ++frames.tasks[f];
     frames.cpu[f] += (typeof t.tdur === "number" ? t.tdur : t.dur) / 1000;
+    const from = t.args && (t.args.src_func || (t.args.src && t.args.src.function_name) || t.args.src_file);
+    addPart(f, `task ${from || t.name}`, t);
+  }
+  for (const e of mine) {
+    if (!phases.has(e.name)) continue;
+    const f = frameOf(e.ts);
+    if (f >= 0) addPart(f, e.name, e);
   }
   for (const w of waits) {
     const f = frameOf(w.ts);
@@ -175,6 +192,21 @@ function writeProfile(profile, file) {
     console.log(`  ${(100 * n / total).toFixed(1).padStart(5)} %  ${name}`);
 }
 
+// The frames over the 95th percentile against all frames: mean CPU ms per frame of
+// each part (top-level tasks by where they were posted from, and the work inside them).
+function printBreakdown(f) {
+  const sorted = Float64Array.from(f.cpu).sort();
+  const p95 = percentile(sorted, 95);
+  const slow = [...f.cpu.keys()].filter((i) => f.cpu[i] > p95);
+  const mean = (frames, name) => frames.reduce((s, i) => s + (f.parts[i].get(name) || 0), 0) / Math.max(1, frames.length);
+  const all = [...f.cpu.keys()];
+  const names = new Set();
+  for (const p of f.parts) for (const k of p.keys()) names.add(k);
+  const rows = [...names].map((n) => [n, mean(slow, n), mean(all, n)]).sort((a, b) => b[1] - a[1]).slice(0, 30);
+  console.log(`  breakdown, mean ms per frame: the ${slow.length} frames over p95 (${p95.toFixed(1)} ms) | all frames`);
+  for (const [n, a, b] of rows) console.log(`    ${a.toFixed(2).padStart(7)} | ${b.toFixed(2).padStart(6)}  ${n}`);
+}
+
 const native = nativeTrace();
 const { server, url } = await serve({ root: site, port: 0 });
 const browser = await launchProfile({
@@ -210,11 +242,13 @@ try {
     const kept = [];
     cdp.on("Tracing.dataCollected", (d) => {
       for (const e of d.value)
-        if (e.ph === "M" || (e.ph === "X" && (tasks.has(e.name) || e.name === "FireAnimationFrame" || isWait(e.name))))
+        if (e.ph === "M" || (e.ph === "X" && (tasks.has(e.name) || e.name === "FireAnimationFrame" || isWait(e.name) ||
+                                               (opts.breakdown && phases.has(e.name)))))
           kept.push(e);
     });
     const done = new Promise((ok) => cdp.once("Tracing.tracingComplete", ok));
-    await cdp.send("Tracing.start", { categories: "devtools.timeline,toplevel,gpu", transferMode: "ReportEvents" });
+    const categories = "devtools.timeline,toplevel,gpu" + (opts.breakdown ? ",v8,blink,cc,disabled-by-default-devtools.timeline" : "");
+    await cdp.send("Tracing.start", { categories, transferMode: "ReportEvents" });
     if (opts.profile) {
       await cdp.send("Profiler.enable");
       await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
@@ -285,6 +319,7 @@ try {
     const worst = [...f.cpu.keys()].sort((a, b) => f.cpu[b] - f.cpu[a]).slice(0, 5);
     console.log(`  slowest frames (CPU): ${worst.map((i) => `#${i} ${f.cpu[i].toFixed(1)} ms`).join(", ")}; ` +
                 `over 8 ms: ${f.cpu.filter((v) => v > 8).length}, over 12 ms: ${f.cpu.filter((v) => v > 12).length}`);
+    if (opts.breakdown) printBreakdown(f);
     await page.close();
   }
 } finally {
