@@ -175,6 +175,41 @@ AnimatorPose PoseOf(const ember::Animator& animator) {
     return pose;
 }
 
+namespace {
+
+// A listed component: alive and enabled on an active object whose destruction is not
+// pending, as a walk over the scene would find it.
+bool Counts(const ember::Component& c) {
+    const ember::GameObject& o = c.Object();
+    return c.IsAlive() && c.Enabled() && !o.IsDestroyPending() && o.ActiveInHierarchy();
+}
+
+// An effect draws only while it has particles, and has them only while it asks for
+// late updates (it stops asking once it has none and emits no more).
+bool Busy(const ember::ParticleEffect& fx) { return Counts(fx) && fx.WantsLateUpdate(); }
+
+// The object's animator that counts: its first live one, enabled or not.
+const ember::Component* FirstAnimator(const ember::GameObject& o) {
+    for (const auto& c : o.Components())
+        if (c->DynamicClassTag() == ember::Animator::ClassTag() && c->IsAlive()) return c.get();
+    return nullptr;
+}
+
+bool Animates(const ember::GameObject& o) {
+    const ember::Component* a = FirstAnimator(o);
+    return a && a->Enabled() && !o.IsDestroyPending() && o.ActiveInHierarchy();
+}
+
+uint32_t ObjectOrder(const ember::Component& c) { return static_cast<uint32_t>(c.OrderKey() >> 32); }
+
+// The grid's cells, in world units: a few obstacles' width.
+constexpr float kCell = 16.0f;
+
+} // namespace
+
+SceneGather::SceneGather() = default;
+SceneGather::~SceneGather() = default;
+
 void SceneGather::Gather(const ember::Scene& scene, float width, float height, SceneDraw& out) {
     out.Clear();
     out.look = scene.Look();
@@ -207,44 +242,25 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
     out.seconds = static_cast<float>(std::fmod(now, 600.0));
     flameCount_ = 0;
     ViewPlanes(out.viewProj, planes_);
-    // One walk over the scene in its order: particles and colour marks go out at once;
-    // mesh renderers wait until every animator that moves what is drawn is known (an
-    // object's parent may come after it).
-    meshes_.clear();
-    animated_.clear();
-    for (const auto& object : scene.Objects()) {
-        if (object->IsDestroyPending() || !object->ActiveInHierarchy()) continue;
-        bool animatorSeen = false;
-        for (const auto& component : object->Components()) {
-            // The class first: it is read from the component itself, while whether it
-            // is alive is read from elsewhere, and most components are of no interest.
-            ember::Component* c = component.get();
-            const void* tag = c->DynamicClassTag();
-            if (tag == ember::Animator::ClassTag()) {
-                // An object's first live animator is the one that counts, enabled or not.
-                if (animatorSeen || !c->IsAlive()) continue;
-                animatorSeen = true;
-                if (c->Enabled()) animated_.push_back(object.get());
-                continue;
-            }
-            const bool mesh = tag == ember::MeshRenderer::ClassTag();
-            const bool fx = tag == ember::ParticleEffect::ClassTag();
-            const bool mark = tag == ember::ColourMark::ClassTag();
-            if (!(mesh || fx || mark) || !c->Enabled() || !c->IsAlive()) continue;
-            if (mesh) meshes_.push_back(static_cast<const ember::MeshRenderer*>(c));
-            else if (fx) AddParticles(*static_cast<const ember::ParticleEffect*>(c), out);
-            else if (marks_) AddMark(*static_cast<const ember::ColourMark*>(c), out);
-        }
-    }
-    // Which renderers an animator moves changes only with the animators or the poses.
-    animatedSame_ = animated_ == animatedBefore_;
-    animatedBefore_ = animated_;
-    cursor_ = 0;
-    nextEntries_.clear();
-    for (const ember::MeshRenderer* mr : meshes_) AddMesh(*mr, camPos, camForward, out);
-    // What was not met again this frame (gone, switched off) is dropped.
-    std::swap(entries_, nextEntries_);
-    nextEntries_.clear();
+
+    // Bring the lists up to date: from what the scene told, or afresh.
+    if (changes_.Follow(scene) || changes_.Overflowed()) ReadAfresh(scene);
+    else ReadChanges();
+    changes_.Clear();
+
+    // Particles and colour marks go out in scene order, as listed.
+    for (const Listed& l : effects_) AddParticles(*static_cast<const ember::ParticleEffect*>(l.component), out);
+    if (marks_)
+        for (MarkEntry& m : marksListed_) AddMark(m, out);
+
+    // The meshes to look at: those always read and those the view may hold, in scene
+    // order, so they are drawn (and their flames and ground counted) as a walk over
+    // the scene would.
+    visit_.clear();
+    for (uint32_t slot : always_) visit_.emplace_back(entries_[slot].key, slot);
+    grid_.Visit(planes_, [this](uint32_t slot) { visit_.emplace_back(entries_[slot].key, slot); });
+    std::sort(visit_.begin(), visit_.end());
+    for (const auto& [key, slot] : visit_) AddMesh(slot, camPos, camForward, out);
 
     // Opaque first, grouped by shape (colours are per instance, so one call per shape);
     // then blended ones from far to near, grouped while neighbours share a shape.
@@ -262,31 +278,309 @@ void SceneGather::Gather(const ember::Scene& scene, float width, float height, S
     }
 }
 
-SceneGather::MeshEntry& SceneGather::EntryFor(const ember::MeshRenderer& mr) {
-    // Renderers come in the same order as last frame, less those gone and plus those
-    // new: a renderer is looked for a few places ahead, which passes over a few that
-    // went; one not found is new (or too far moved) and starts afresh.
-    constexpr std::size_t kLookAhead = 8;
-    for (std::size_t j = cursor_, end = std::min(entries_.size(), cursor_ + kLookAhead); j < end; ++j) {
-        if (entries_[j].renderer.Get() != &mr) continue;
-        nextEntries_.push_back(std::move(entries_[j]));
-        cursor_ = j + 1;
-        return nextEntries_.back();
+void SceneGather::ReadAfresh(const ember::Scene& scene) {
+    // One walk over the scene in its order, which is also the order of the keys.
+    meshes_.clear();
+    effects_.clear();
+    marksListed_.clear();
+    animated_.clear();
+    always_.clear();
+    freeSlots_.clear();
+    entries_.clear();
+    std::size_t renderers = 0, effects = 0, marks = 0;
+    Vec3 lo{INFINITY, 0, INFINITY}, hi{-INFINITY, 0, -INFINITY};
+    for (const auto& object : scene.Objects()) {
+        const bool live = !object->IsDestroyPending() && object->ActiveInHierarchy();
+        bool animatorSeen = false;
+        for (const auto& component : object->Components()) {
+            // The class first: it is read from the component itself, while whether it
+            // is alive is read from elsewhere, and most components are of no interest.
+            const ember::Component* c = component.get();
+            const void* tag = c->DynamicClassTag();
+            if (tag == ember::Animator::ClassTag()) {
+                // An object's first live animator is the one that counts, enabled or not.
+                if (animatorSeen || !c->IsAlive()) continue;
+                animatorSeen = true;
+                if (live && c->Enabled()) animated_.emplace_back(ObjectOrder(*c), object.get());
+                continue;
+            }
+            const bool mesh = tag == ember::MeshRenderer::ClassTag();
+            const bool fx = tag == ember::ParticleEffect::ClassTag();
+            const bool mark = tag == ember::ColourMark::ClassTag();
+            // Counted live or not: room for every one of them to be listed later.
+            if (mesh) ++renderers;
+            if (fx) ++effects;
+            if (mark) ++marks;
+            if (!(mesh || fx || mark) || !live || !c->Enabled() || !c->IsAlive()) continue;
+            if (mesh) {
+                meshes_.push_back({c->OrderKey(), c, kNone});
+                const Vec3 p = c->GetTransform().Position();
+                if (std::isfinite(p.x) && std::isfinite(p.z))
+                    lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)}, hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+            } else if (fx) {
+                if (static_cast<const ember::ParticleEffect*>(c)->WantsLateUpdate())
+                    effects_.push_back({c->OrderKey(), c, kNone});
+            } else {
+                marksListed_.push_back({c->OrderKey(), static_cast<const ember::ColourMark*>(c)});
+            }
+        }
     }
-    nextEntries_.emplace_back();
-    nextEntries_.back().renderer = ember::Ref<const ember::MeshRenderer>(&mr);
-    return nextEntries_.back();
+    // Objects adopted while others were being taken in may stand out of key order.
+    std::stable_sort(meshes_.begin(), meshes_.end());
+    std::stable_sort(effects_.begin(), effects_.end());
+    std::stable_sort(marksListed_.begin(), marksListed_.end());
+    std::sort(animated_.begin(), animated_.end());
+    // Room for all of them and a few spawned later, so a running frame that lists one
+    // does not allocate.
+    constexpr std::size_t kSpare = 64;
+    meshes_.reserve(renderers + kSpare);
+    effects_.reserve(effects + kSpare);
+    marksListed_.reserve(marks + kSpare);
+    entries_.reserve(renderers + kSpare);
+    freeSlots_.reserve(renderers + kSpare);
+    always_.reserve(renderers + kSpare);
+    visit_.reserve(renderers + kSpare);
+    animated_.reserve(scene.Objects().size() + kSpare);
+    walk_.reserve(scene.Objects().size() + kSpare);
+    if (!(lo.x <= hi.x)) lo = hi = Vec3{};
+    grid_.Reset(lo, hi, kCell, renderers + kSpare);
+    for (Listed& l : meshes_) {
+        const auto& mr = *static_cast<const ember::MeshRenderer*>(l.component);
+        l.slot = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+        entries_.back().key = l.key;
+        entries_.back().renderer = &mr;
+        // A generated shape's seed comes from where its object stands when first asked:
+        // asked of every renderer as it is listed, so one listed late looks the same.
+        if (const KindLook look = LookOf(mr.mesh); look.variants > 1 || look.turns > 1 || look.jitter)
+            (void)mr.ShapeSeed();
+        Place(l.slot);
+    }
+}
+
+void SceneGather::ReadChanges() {
+    for (const SceneChanges::Changed& change : changes_.Components()) {
+        const ember::Component* c = change.component.Get(); // null: destroyed
+        if (change.tag == ember::MeshRenderer::ClassTag()) {
+            if (c && Counts(*c)) ListMesh(*static_cast<const ember::MeshRenderer*>(c));
+            else UnlistMesh(change.key, change.address);
+        } else if (change.tag == ember::ParticleEffect::ClassTag()) {
+            Relist(effects_, change.key, change.address, c && Busy(*static_cast<const ember::ParticleEffect*>(c)));
+        } else if (change.tag == ember::ColourMark::ClassTag()) {
+            RelistMark(change.key, static_cast<const ember::ColourMark*>(change.address), c && Counts(*c));
+        } else {
+            AnimatorChanged(static_cast<uint32_t>(change.key >> 32), c ? &c->Object() : nullptr);
+        }
+    }
+    // Poses: every listed renderer under a moved transform is placed again.
+    for (const ember::Ref<const ember::Transform>& moved : changes_.Moved())
+        if (const ember::Transform* t = moved.Get()) Replace(*t);
+}
+
+void SceneGather::ListMesh(const ember::MeshRenderer& mr) {
+    const uint64_t key = mr.OrderKey();
+    auto it = std::lower_bound(meshes_.begin(), meshes_.end(), Listed{key, nullptr, 0});
+    if (it != meshes_.end() && it->key == key && it->component == &mr) {
+        Place(it->slot); // listed already; its object may have moved
+        return;
+    }
+    if (it != meshes_.end() && it->key == key) {
+        // Another component's key, so that one is gone unreported; it cannot be,
+        // but a stale entry must never be read.
+        UnlistMesh(key, it->component);
+        it = std::lower_bound(meshes_.begin(), meshes_.end(), Listed{key, nullptr, 0});
+    }
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        entries_[slot] = MeshEntry{};
+    } else {
+        slot = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    entries_[slot].key = key;
+    entries_[slot].renderer = &mr;
+    meshes_.insert(it, Listed{key, &mr, slot});
+    if (const KindLook look = LookOf(mr.mesh); look.variants > 1 || look.turns > 1 || look.jitter) (void)mr.ShapeSeed();
+    Place(slot);
+}
+
+void SceneGather::UnlistMesh(uint64_t key, const ember::Component* address) {
+    auto it = std::lower_bound(meshes_.begin(), meshes_.end(), Listed{key, nullptr, 0});
+    if (it == meshes_.end() || it->key != key || it->component != address) return;
+    const uint32_t slot = it->slot;
+    meshes_.erase(it);
+    grid_.Take(slot);
+    MeshEntry& e = entries_[slot];
+    if (e.always != kNone) {
+        const uint32_t moved = always_.back();
+        always_[e.always] = moved;
+        entries_[moved].always = e.always;
+        always_.pop_back();
+    }
+    e = MeshEntry{};
+    freeSlots_.push_back(slot);
+}
+
+void SceneGather::Relist(std::vector<Listed>& list, uint64_t key, const ember::Component* address, bool live) {
+    auto it = std::lower_bound(list.begin(), list.end(), Listed{key, nullptr, 0});
+    const bool listed = it != list.end() && it->key == key;
+    if (listed && (!live || it->component != address)) {
+        list.erase(it);
+        it = std::lower_bound(list.begin(), list.end(), Listed{key, nullptr, 0});
+    } else if (listed) {
+        return;
+    }
+    if (live) list.insert(it, Listed{key, address, kNone});
+}
+
+void SceneGather::RelistMark(uint64_t key, const ember::ColourMark* mark, bool live) {
+    auto it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{key, nullptr});
+    const bool listed = it != marksListed_.end() && it->key == key;
+    if (listed && (!live || it->mark != mark)) {
+        marksListed_.erase(it);
+        it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{key, nullptr});
+    } else if (listed) {
+        it->known = false; // its object may have moved to another parent
+        return;
+    }
+    if (live) marksListed_.insert(it, MarkEntry{key, mark});
+}
+
+void SceneGather::AnimatorChanged(uint32_t order, const ember::GameObject* o) {
+    auto it = std::lower_bound(animated_.begin(), animated_.end(), std::pair<uint32_t, const ember::GameObject*>{order, nullptr});
+    const bool was = it != animated_.end() && it->first == order;
+    const bool is = o && Animates(*o);
+    if (was == is) return;
+    if (is) animated_.insert(it, {order, o});
+    else animated_.erase(it);
+    // What it moves is read afresh; a destroyed object's renderers went with it.
+    if (o) {
+        walk_.clear();
+        walk_.push_back(&o->GetTransform());
+        while (!walk_.empty()) {
+            const ember::Transform* t = walk_.back();
+            walk_.pop_back();
+            for (const auto& c : t->Object().Components())
+                if (c->DynamicClassTag() == ember::MeshRenderer::ClassTag())
+                    if (const uint32_t slot = SlotOf(*c); slot != kNone) {
+                        entries_[slot].pivotKnown = false;
+                        Place(slot);
+                    }
+            for (const ember::Transform* child : t->Children()) walk_.push_back(child);
+        }
+    }
+}
+
+void SceneGather::Replace(const ember::Transform& root) {
+    walk_.clear();
+    walk_.push_back(&root);
+    while (!walk_.empty()) {
+        const ember::Transform* t = walk_.back();
+        walk_.pop_back();
+        for (const auto& c : t->Object().Components()) {
+            const void* tag = c->DynamicClassTag();
+            if (tag == ember::MeshRenderer::ClassTag()) {
+                if (const uint32_t slot = SlotOf(*c); slot != kNone && Refresh(entries_[slot])) Place(slot);
+            } else if (tag == ember::ColourMark::ClassTag()) {
+                auto it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{c->OrderKey(), nullptr});
+                if (it != marksListed_.end() && it->mark == c.get()) it->known = false;
+            }
+        }
+        for (const ember::Transform* child : t->Children()) walk_.push_back(child);
+    }
+}
+
+uint32_t SceneGather::SlotOf(const ember::Component& c) const {
+    if (!c.IsAlive()) return kNone;
+    const uint64_t key = c.OrderKey();
+    auto it = std::lower_bound(meshes_.begin(), meshes_.end(), Listed{key, nullptr, 0});
+    return it != meshes_.end() && it->key == key && it->component == &c ? it->slot : kNone;
+}
+
+bool SceneGather::Refresh(MeshEntry& e) const {
+    const ember::MeshRenderer& mr = *e.renderer;
+    const ember::Transform& t = mr.GetTransform();
+    bool changed = false;
+    const uint64_t version = t.WorldVersion();
+    if (!e.known || e.version != version || e.mesh != mr.mesh || e.size != mr.size || e.center != mr.center) {
+        e.known = true;
+        e.modelKnown = false;
+        e.pivotKnown = false;
+        e.version = version;
+        e.mesh = mr.mesh;
+        e.size = mr.size;
+        e.center = mr.center;
+        e.reach = Reach(t, mr);
+        changed = true;
+    }
+    if (!e.pivotKnown) {
+        e.pivot = nullptr;
+        Animated(t, &e.pivot);
+        e.pivotKnown = true;
+        changed = true;
+    }
+    return changed;
+}
+
+void SceneGather::Place(uint32_t slot) {
+    MeshEntry& e = entries_[slot];
+    Refresh(e);
+    const ember::Transform& t = e.renderer->GetTransform();
+    // A plane may be the widest ground, which colours the far ground wherever it
+    // stands, a flame keeps its lean from frame to frame, and what an animator moves
+    // may be anywhere: they are read every frame.
+    bool always = e.mesh == ember::MeshKind::Plane || e.mesh == ember::MeshKind::Flame || e.pivot != nullptr;
+    Vec3 centre = t.Position();
+    float radius = e.reach;
+    if (!always && t.TurnsWithTime()) {
+        // Under one spin it circles the spinning object, whose own place is fixed, at
+        // the distance it stands from it now; under more it may be anywhere.
+        const ember::Transform* spinner = nullptr;
+        int spins = 0;
+        for (const ember::Transform* p = &t; p; p = p->Parent())
+            if (p->Spin() != 0) spinner = p, ++spins;
+        if (spins == 1) {
+            const Vec3 at = spinner->Position();
+            radius += 1.001f * (centre - at).Length() + 0.01f;
+            centre = at;
+        } else {
+            always = true;
+        }
+    }
+    if (!always && !(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(radius)))
+        always = true;
+    if (always) {
+        grid_.Take(slot);
+        if (e.always == kNone) {
+            e.always = static_cast<uint32_t>(always_.size());
+            always_.push_back(slot);
+        }
+        return;
+    }
+    if (e.always != kNone) {
+        const uint32_t moved = always_.back();
+        always_[e.always] = moved;
+        entries_[moved].always = e.always;
+        always_.pop_back();
+        e.always = kNone;
+    }
+    grid_.Put(slot, centre, radius);
 }
 
 // An animator on the object or above it moves what is drawn, never the object: the
 // nearest such object is the pivot.
 bool SceneGather::Animated(const ember::Transform& t, const ember::Transform** pivot) const {
     if (animated_.empty()) return false;
-    for (const ember::Transform* p = &t; p; p = p->Parent())
-        if (std::find(animated_.begin(), animated_.end(), &p->Object()) != animated_.end()) {
+    for (const ember::Transform* p = &t; p; p = p->Parent()) {
+        const uint32_t order = ObjectOrder(*p);
+        auto it = std::lower_bound(animated_.begin(), animated_.end(), std::pair<uint32_t, const ember::GameObject*>{order, nullptr});
+        if (it != animated_.end() && it->first == order && it->second == &p->Object()) {
             *pivot = p;
             return true;
         }
+    }
     return false;
 }
 
@@ -328,33 +622,15 @@ bool SceneGather::OutOfView(Vec3 p, float reach) const {
     return false;
 }
 
-void SceneGather::AddMesh(const ember::MeshRenderer& mr, Vec3 camPos, Vec3 camForward, SceneDraw& out) {
+void SceneGather::AddMesh(uint32_t slot, Vec3 camPos, Vec3 camForward, SceneDraw& out) {
+    MeshEntry& e = entries_[slot];
+    const ember::MeshRenderer& mr = *e.renderer;
     const ember::Transform& t = mr.GetTransform();
-    // A generated shape's seed comes from where its object stands when first asked:
-    // asked of every renderer drawn or not, as when each was drawn every frame, so one
-    // first seen late looks the same.
-    if (const KindLook look = LookOf(mr.mesh); look.variants > 1 || look.turns > 1 || look.jitter) (void)mr.ShapeSeed();
-    MeshEntry& e = EntryFor(mr);
-    const uint64_t version = t.WorldVersion();
-    if (!e.known || e.version != version || e.mesh != mr.mesh || e.size != mr.size || e.center != mr.center) {
-        e.known = true;
-        e.modelKnown = false;
-        e.pivotKnown = false;
-        e.version = version;
-        e.mesh = mr.mesh;
-        e.size = mr.size;
-        e.center = mr.center;
-        e.reach = Reach(t, mr);
-    }
-    if (!e.pivotKnown || !animatedSame_) {
-        e.pivot = nullptr;
-        Animated(t, &e.pivot);
-        e.pivotKnown = true;
-    }
+    // Its pose or shape changed unseen (a size set while it was out of view): placed
+    // again, for the frames after this one.
+    if (Refresh(e)) Place(slot);
     const ember::Transform* pivot = e.pivot;
     const bool animated = pivot != nullptr;
-    // A plane may be the widest ground, which colours the far ground wherever it stands,
-    // and a flame keeps its lean from frame to frame: both are always read.
     const bool always = mr.mesh == ember::MeshKind::Plane || mr.mesh == ember::MeshKind::Flame;
     if (!always && !animated && OutOfView(t.Position(), e.reach)) return;
     if (!e.modelKnown || animated || t.TurnsWithTime()) {
@@ -437,12 +713,26 @@ void SceneGather::AddFlame(const Mat4& model, float designedHeight, const ember:
     ++flameCount_;
 }
 
-void SceneGather::AddMark(const ember::ColourMark& mark, SceneDraw& out) {
-    const Vec3 p = mark.GetTransform().Position() + mark.offset;
-    const int shape = static_cast<int>(SpriteShape::Ring) + static_cast<int>(mark.shape);
-    // Near white, so the sign reads on every ground whatever its hue; the shader rims it dark.
-    out.marks.push_back({p.x, p.y, p.z, mark.size, 1.0f, 0.97f, 0.9f, 0.95f, static_cast<float>(shape)});
-    if (mark.player && out.playerMark < 0) out.playerMark = shape;
+void SceneGather::AddMark(MarkEntry& m, SceneDraw& out) {
+    const ember::ColourMark& mark = *m.mark;
+    // Its sign is worked out again when its pose moved (the scene tells), it turns with
+    // a spin, or its fields were set.
+    if (!m.known || m.turns || mark.offset != m.offset || mark.size != m.size || mark.player != m.player ||
+        static_cast<int>(SpriteShape::Ring) + static_cast<int>(mark.shape) != m.shape) {
+        const ember::Transform& t = mark.GetTransform();
+        const Vec3 p = t.Position() + mark.offset;
+        const int shape = static_cast<int>(SpriteShape::Ring) + static_cast<int>(mark.shape);
+        // Near white, so the sign reads on every ground whatever its hue; the shader rims it dark.
+        m.sprite = {p.x, p.y, p.z, mark.size, 1.0f, 0.97f, 0.9f, 0.95f, static_cast<float>(shape)};
+        m.offset = mark.offset;
+        m.size = mark.size;
+        m.shape = shape;
+        m.player = mark.player;
+        m.turns = t.TurnsWithTime();
+        m.known = true;
+    }
+    out.marks.push_back(m.sprite);
+    if (m.player && out.playerMark < 0) out.playerMark = m.shape;
 }
 
 void SceneGather::AddParticles(const ember::ParticleEffect& fx, SceneDraw& out) {

@@ -1,6 +1,7 @@
 #include "render/SceneGather.hpp"
 
 #include "engine/animation/Animator.hpp"
+#include "engine/render/ColourMark.hpp"
 #include "engine/render/MaterialLibrary.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
@@ -12,6 +13,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace emberlane::render {
 namespace {
@@ -118,8 +121,36 @@ TEST_F(SceneGatherTest, HiddenRenderersAndObjectsBehindTheCameraAreNotDrawn) {
     EXPECT_EQ(draw.instances.size(), 1u);
 }
 
-// The gather keeps each renderer's matrix between frames: after any change, what it
-// gathers must be byte for byte what a gather that keeps nothing gathers.
+// Byte for byte the same draw: every list the renderer reads.
+template <class T>
+void ExpectSameBytes(const std::vector<T>& got, const std::vector<T>& want, const std::string& what, const char* list) {
+    ASSERT_EQ(got.size(), want.size()) << what << ": " << list;
+    if (!want.empty()) {
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(T)), 0) << what << ": " << list;
+    }
+}
+
+void ExpectSameDraw(const SceneDraw& got, const SceneDraw& want, const std::string& what) {
+    ExpectSameBytes(got.instances, want.instances, what, "instances");
+    ExpectSameBytes(got.glows, want.glows, what, "glows");
+    ExpectSameBytes(got.particles, want.particles, what, "particles");
+    ExpectSameBytes(got.flames, want.flames, what, "flames");
+    ExpectSameBytes(got.marks, want.marks, what, "marks");
+    ASSERT_EQ(got.batches.size(), want.batches.size()) << what;
+    for (std::size_t i = 0; i < want.batches.size(); ++i) {
+        EXPECT_EQ(got.batches[i].shape, want.batches[i].shape) << what;
+        EXPECT_EQ(got.batches[i].first, want.batches[i].first) << what;
+        EXPECT_EQ(got.batches[i].count, want.batches[i].count) << what;
+        EXPECT_EQ(got.batches[i].transparent, want.batches[i].transparent) << what;
+    }
+    EXPECT_EQ(got.playerMark, want.playerMark) << what;
+    EXPECT_EQ(std::memcmp(&got.sky, &want.sky, sizeof want.sky), 0) << what;
+    EXPECT_EQ(got.farGroundHeight, want.farGroundHeight) << what;
+}
+
+// The gather keeps its own lists of what it draws, from what the scene tells it, and
+// each renderer's matrix between frames: after any change, what it gathers must be
+// byte for byte what a gather that keeps nothing gathers from a walk over the scene.
 TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
     t.LoadScene(Scene(R"({"name":"Row","position":[0,0,4],"children":[
         {"name":"Block","position":[1,0,0],"components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherSolid"]}],
@@ -128,12 +159,24 @@ TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
       {"name":"Coin","position":[0,1,6],"components":[{"type":"MeshRenderer","mesh":"Cylinder","materials":["GatherEmber"],"size":[0.5,0.1,0.5]}]},
       {"name":"Dancer","position":[2,0,8],"components":[{"type":"Animator","triggers":["Jump"]}],
        "children":[{"name":"Body","components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherGlass"]}]}]},
-      {"name":"Other","position":[-2,0,5],"components":[{"type":"MeshRenderer","mesh":"Cone","materials":["GatherGlass"]}]})"));
+      {"name":"Other","position":[-2,0,5],"components":[{"type":"MeshRenderer","mesh":"Cone","materials":["GatherGlass"]}]},
+      {"name":"Far","position":[300,0,7],"components":[{"type":"MeshRenderer","mesh":"Box","materials":["GatherEmber"]}]},
+      {"name":"Ground","position":[0,-1,20],"scale":[20,1,60],"components":[{"type":"MeshRenderer","mesh":"Plane","materials":["GatherSolid"]}]},
+      {"name":"Fire","position":[0,0,3],"components":[{"type":"MeshRenderer","mesh":"Flame","materials":["GatherEmber"],"size":[0.6,0.9,0.6]}]},
+      {"name":"Sparks","position":[0,0,5],"components":[{"type":"ParticleEffect","looping":true,"rate":20,"lifetime":0.3,"playOnAwake":true}]},
+      {"name":"Sign","position":[1,0,6],"components":[{"type":"ColourMark","shape":"Diamond"}]})"));
+    ember::GameObject& cam = *t.Scene().Find("Cam");
     ember::GameObject& row = *t.Scene().Find("Row");
     ember::GameObject& block = *t.Scene().Find("Row/Block");
+    ember::GameObject& stone = *t.Scene().Find("Row/Stone");
     ember::GameObject& coin = *t.Scene().Find("Coin");
+    ember::GameObject& dancer = *t.Scene().Find("Dancer");
     ember::GameObject& other = *t.Scene().Find("Other");
+    ember::GameObject& far = *t.Scene().Find("Far");
+    ember::GameObject& sign = *t.Scene().Find("Sign");
     auto& coinMesh = *coin.GetComponent<ember::MeshRenderer>();
+    auto& sparks = t.Find<ember::ParticleEffect>("Sparks");
+    std::vector<ember::GameObject*> spawned;
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"nothing", [] {}},
         {"the row moves", [&] { row.GetTransform().SetLocalPosition({0.5f, 0, 5}); }},
@@ -143,7 +186,7 @@ TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
         {"time passes", [] {}},
         {"the coin's mesh grows", [&] { coinMesh.size = {0.6f, 0.1f, 0.6f}; }},
         {"the coin's mesh moves off centre", [&] { coinMesh.center = {0, 0.3f, 0}; }},
-        {"the dancer jumps", [&] { t.Scene().Find("Dancer")->GetComponent<ember::Animator>()->SetTrigger("Jump"); }},
+        {"the dancer jumps", [&] { dancer.GetComponent<ember::Animator>()->SetTrigger("Jump"); }},
         {"the block moves under the other", [&] { block.GetTransform().SetParent(&other.GetTransform()); }},
         {"the other is switched off", [&] { other.SetActive(false); }},
         {"the row moves while the other is off", [&] { row.GetTransform().SetLocalPosition({0, 0, 3}); }},
@@ -151,25 +194,79 @@ TEST_F(SceneGatherTest, WhatIsKeptBetweenFramesIsWhatAFreshGatherWorksOut) {
         {"the coin's renderer is switched off", [&] { coinMesh.SetEnabled(false); }},
         {"the coin's renderer is switched on", [&] { coinMesh.SetEnabled(true); }},
         {"a renderer is added", [&] { t.Scene().CreateObject("New").AddComponent<ember::MeshRenderer>(); }},
+        {"a renderer is added under the row",
+         [&] { t.Scene().CreateObject("Late", &row.GetTransform()).AddComponent<ember::MeshRenderer>().mesh = ember::MeshKind::Rock; }},
+        {"the far one comes into view", [&] { far.GetTransform().SetLocalPosition({0, 0, 7}); }},
+        {"the far one goes out of view", [&] { far.GetTransform().SetLocalPosition({-300, 0, 7}); }},
+        {"the far one comes back into view", [&] { far.GetTransform().SetLocalPosition({-1, 1, 9}); }},
+        {"the far one stands beyond all the rest", [&] { far.GetTransform().SetLocalPosition({0, 0, 600}); }},
+        {"the camera goes to see it", [&] { cam.GetTransform().SetLocalPosition({0, 2, 590}); }},
+        {"the camera comes back at once", [&] { cam.GetTransform().SetLocalPosition({0, 2, -5}); }},
+        {"a moon circles the spinning coin",
+         [&] {
+             ember::GameObject& moon = t.Scene().CreateObject("Moon", &coin.GetTransform());
+             moon.GetTransform().SetLocalPosition({3, 0, 0});
+             moon.AddComponent<ember::MeshRenderer>().mesh = ember::MeshKind::Sphere;
+         }},
+        {"the moon goes round", [&] { t.Frames(20); }},
+        {"the moon spins too", [&] { t.Scene().Find("Coin/Moon")->GetTransform().SetSpin(200); }},
+        {"the moon goes round again", [&] { t.Frames(20); }},
+        {"the camera turns away", [&] { cam.GetTransform().SetLocalEulerAngles({0, 180, 0}); }},
+        {"the row moves while the camera looks away", [&] { row.GetTransform().SetLocalPosition({0, 0, 4}); }},
+        {"the camera turns back", [&] { cam.GetTransform().SetLocalEulerAngles({0, 0, 0}); }},
+        {"the camera moves on past the row", [&] { cam.GetTransform().SetLocalPosition({0, 2, 7}); }},
+        {"the camera comes back", [&] { cam.GetTransform().SetLocalPosition({0, 2, -5}); }},
+        {"the sparks stop", [&] { sparks.Stop(); }},
+        {"the sparks die out", [&] { t.Frames(30); }},
+        {"the sparks play again", [&] { sparks.Play(); }},
+        {"the sign moves", [&] { sign.GetTransform().SetLocalPosition({-1, 0.5f, 7}); }},
+        {"the sign moves under the row", [&] { sign.GetTransform().SetParent(&row.GetTransform()); }},
+        {"the row moves with the sign", [&] { row.GetTransform().SetLocalPosition({0.5f, 0, 4}); }},
+        {"the sign grows", [&] { sign.GetComponent<ember::ColourMark>()->size = 0.9f; }},
+        {"the sign is switched off", [&] { sign.SetActive(false); }},
+        {"the sign is switched on", [&] { sign.SetActive(true); }},
+        {"the dancer's animator is switched off", [&] { dancer.GetComponent<ember::Animator>()->SetEnabled(false); }},
+        {"the stone moves under the dancer", [&] { stone.GetTransform().SetParent(&dancer.GetTransform()); }},
+        {"the dancer's animator is switched on", [&] { dancer.GetComponent<ember::Animator>()->SetEnabled(true); }},
+        {"the dancer dances", [&] { dancer.GetComponent<ember::Animator>()->SetBool("Dance", true); }},
+        {"the stone moves to the root", [&] { stone.GetTransform().SetParent(nullptr); }},
+        {"the row is switched off", [&] { row.SetActive(false); }},
+        {"the row is switched on", [&] { row.SetActive(true); }},
+        {"the fire's renderer is switched off", [&] { t.Find<ember::MeshRenderer>("Fire").SetEnabled(false); }},
+        {"the fire's renderer is switched on", [&] { t.Find<ember::MeshRenderer>("Fire").SetEnabled(true); }},
+        {"a crowd is spawned at once",
+         [&] {
+             for (int i = 0; i < 5000; ++i) {
+                 ember::GameObject& o = t.Scene().CreateObject("Crowd");
+                 o.GetTransform().SetLocalPosition({static_cast<float>(i % 100) - 50.0f, 0, static_cast<float>(i / 100) * 2.0f});
+                 o.AddComponent<ember::MeshRenderer>();
+                 spawned.push_back(&o);
+             }
+         }},
+        {"the crowd goes", [&] {
+             for (ember::GameObject* o : spawned) t.Scene().Destroy(*o);
+         }},
         {"the other goes", [&] { t.Scene().Destroy(other); }},
+        {"the coin goes at once", [&] { t.Scene().DestroyNow(coin); }},
+        {"the row goes", [&] { t.Scene().Destroy(row); }},
     };
-    for (const auto& [what, change] : changes) {
-        change();
-        t.Frames(1);
+    std::size_t drawn = 0;
+    auto compare = [&](const std::string& what) {
         gather.Gather(t.Scene(), 720, 1280, draw);
         SceneGather fresh;
         SceneDraw want;
         fresh.Gather(t.Scene(), 720, 1280, want);
-        ASSERT_EQ(draw.instances.size(), want.instances.size()) << what;
-        ASSERT_FALSE(want.instances.empty()) << what;
-        EXPECT_EQ(std::memcmp(draw.instances.data(), want.instances.data(), want.instances.size() * sizeof(MeshInstance)), 0)
-            << what;
-        ASSERT_EQ(draw.glows.size(), want.glows.size()) << what;
-        if (!want.glows.empty()) {
-            EXPECT_EQ(std::memcmp(draw.glows.data(), want.glows.data(), want.glows.size() * sizeof(Sprite)), 0) << what;
-        }
-        ASSERT_EQ(draw.batches.size(), want.batches.size()) << what;
+        ExpectSameDraw(draw, want, what);
+        drawn += want.instances.size();
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        // Before the frame ends, with a destruction still pending, and after it.
+        compare(std::string(what) + ", at once");
+        t.Frames(1);
+        compare(what);
     }
+    EXPECT_GT(drawn, std::size(changes) * 6);
 }
 
 // What lies wholly outside the view is passed over; a glow that reaches into the view

@@ -131,6 +131,7 @@ void GameObject::Kill() {
         c.owned_.Dispose();
         c.MarkDestroyed();
         if (c.listed_ != 0) scene_->Track(c);
+        else scene_->TellChanged(c);
         if (c.joined_) {
             c.joined_ = false;
             c.OnLeaveScene();

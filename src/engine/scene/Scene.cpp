@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace ember {
 
 Scene::~Scene() {
+    for (SceneWatcher* w : std::exchange(watchers_, {})) w->SceneGone();
     ++walking_; // nothing is freed under the walk; everything goes below
     for (auto& o : objects_)
         if (o->IsAlive()) o->Kill();
@@ -95,6 +97,8 @@ void Scene::Replace(std::vector<std::unique_ptr<GameObject>> staged, std::string
 void Scene::Destroy(GameObject& object) {
     if (object.destroyPending_ || !object.IsAlive()) return;
     object.destroyPending_ = true;
+    if (!watchers_.empty())
+        for (auto& c : object.components_) TellChangedNow(*c);
     for (Transform* c : object.GetTransform().Children()) Destroy(c->Object());
     pendingDestroy_.push_back(Ref<GameObject>(object));
 }
@@ -174,7 +178,18 @@ void Scene::Join(Component& c) {
     }
 }
 
+void Scene::TellChangedNow(Component& c) {
+    if (c.object_->adopted_)
+        for (SceneWatcher* w : watchers_) w->ComponentChanged(c);
+}
+
+void Scene::TellMovedNow(Transform& t) {
+    if (t.object_->adopted_)
+        for (SceneWatcher* w : watchers_) w->PoseChanged(t);
+}
+
 void Scene::Track(Component& c) {
+    TellChanged(c);
     const GameObject& o = *c.object_;
     const bool live = o.adopted_ && o.IsAlive() && c.IsAlive() && c.enabled_ && o.ActiveInHierarchy();
     starts_.Set(c, live && !c.started_ && c.hooks_ != 0);

@@ -5,6 +5,7 @@
 #include "engine/math/Color.hpp"
 #include "engine/scene/FrameList.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneWatcher.hpp"
 
 #include <memory>
 #include <string>
@@ -92,6 +93,12 @@ public:
     // Called by GameObject when its hierarchy activity changes.
     void NotifyActivation(GameObject& root);
 
+    // Watchers are told of every change to the standing of the adopted objects'
+    // components and poses until they unwatch (see SceneWatcher). Watching changes
+    // nothing in the scene, so a reader of a const scene may watch it.
+    void Watch(SceneWatcher& watcher) const { watchers_.push_back(&watcher); }
+    void Unwatch(SceneWatcher& watcher) const { std::erase(watchers_, &watcher); }
+
     // Frame lists: what the next starts, updates and late updates would call.
     std::size_t PendingStartCount() const { return starts_.Count(); }
     std::size_t UpdateCount() const { return updates_.Count(); }
@@ -100,6 +107,15 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
+    void TellChanged(Component& c) {
+        if (!watchers_.empty()) TellChangedNow(c);
+    }
+    void TellMoved(Transform& t) {
+        if (!watchers_.empty()) TellMovedNow(t);
+    }
+    void TellChangedNow(Component& c);
+    void TellMovedNow(Transform& t);
     void DestroyTree(GameObject& object);
     // Held while the scene walks objects or runs their handlers; the last one to go
     // frees the objects destroyed meanwhile.
@@ -141,6 +157,7 @@ private:
     std::string name_;
     int buildIndex_ = -1;
     SceneLook look_;
+    mutable std::vector<SceneWatcher*> watchers_;
 };
 
 } // namespace ember

@@ -28,10 +28,15 @@ void Transform::Recompute() const {
 }
 
 void Transform::MarkStale() {
+    MarkSubtreeStale();
+    Object().GetScene().TellMoved(*this);
+}
+
+void Transform::MarkSubtreeStale() {
     worldStale_ = true;
     ++worldVersion_;
     for (Transform* c : children_)
-        if (!c->worldStale_) c->MarkStale();
+        if (!c->worldStale_) c->MarkSubtreeStale();
 }
 
 // The game time a spin reads; a transform outside any engine (a test's) stands at the

@@ -93,7 +93,8 @@ private:
     void Moved() {
         if (!worldStale_) MarkStale();
     }
-    void MarkStale();
+    void MarkStale();        // and tells the scene's watchers
+    void MarkSubtreeStale();
     // Works the world pose out again if it is stale, or if it turns with a spin (this
     // one's or one above it) and was worked out at another game time.
     void Refresh() const {
