@@ -1,6 +1,6 @@
 // What the renderer's scene gather costs a frame of a running level, on the CPU, with no
 // GL: level N of the build list played by the script its autopilot plays
-// (BM_SceneGather/N), and level 8 with its obstacles, lanterns and coins standing 100
+// (BM_SceneGather/N, every level), and level 8 with its obstacles, lanterns and coins standing 100
 // times (BM_SceneGatherGrown, bench/GrownLevel.hpp: the copies beside the track, out of
 // the camera's view). Each frame runs the game's step untimed, then the gather is timed
 // alone (manual time, the thread's CPU time), from the end of the first second of game
@@ -88,10 +88,28 @@ void BM_SceneGatherGrown(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 
-BENCHMARK(BM_SceneGather)->Arg(8)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UiGather)->Arg(8)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneGatherGrown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every level of the build list, then the grown one.
+    for (int level = 1, last = bench::LevelCount("bench_gather"); level <= last; ++level)
+        benchmark::RegisterBenchmark("BM_SceneGather", BM_SceneGather)
+            ->Arg(level)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_UiGather", BM_UiGather)
+        ->Arg(8)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SceneGatherGrown", BM_SceneGatherGrown)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

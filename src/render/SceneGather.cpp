@@ -412,14 +412,8 @@ void SceneGather::UnlistMesh(uint64_t key, const ember::Component* address) {
     const uint32_t slot = it->slot;
     meshes_.erase(it);
     grid_.Take(slot);
-    MeshEntry& e = entries_[slot];
-    if (e.always != kNone) {
-        const uint32_t moved = always_.back();
-        always_[e.always] = moved;
-        entries_[moved].always = e.always;
-        always_.pop_back();
-    }
-    e = MeshEntry{};
+    LeaveAlways(slot);
+    entries_[slot] = MeshEntry{};
     freeSlots_.push_back(slot);
 }
 
@@ -433,6 +427,18 @@ void SceneGather::Relist(std::vector<Listed>& list, uint64_t key, const ember::C
         return;
     }
     if (live) list.insert(it, Listed{key, address, kNone});
+}
+
+template <class Fn>
+void SceneGather::ForEachUnder(const ember::Transform& root, Fn&& fn) {
+    walk_.clear();
+    walk_.push_back(&root);
+    while (!walk_.empty()) {
+        const ember::Transform* t = walk_.back();
+        walk_.pop_back();
+        for (const auto& c : t->Object().Components()) fn(*c);
+        for (const ember::Transform* child : t->Children()) walk_.push_back(child);
+    }
 }
 
 void SceneGather::RelistMark(uint64_t key, const ember::ColourMark* mark, bool live) {
@@ -456,40 +462,26 @@ void SceneGather::AnimatorChanged(uint32_t order, const ember::GameObject* o) {
     if (is) animated_.insert(it, {order, o});
     else animated_.erase(it);
     // What it moves is read afresh; a destroyed object's renderers went with it.
-    if (o) {
-        walk_.clear();
-        walk_.push_back(&o->GetTransform());
-        while (!walk_.empty()) {
-            const ember::Transform* t = walk_.back();
-            walk_.pop_back();
-            for (const auto& c : t->Object().Components())
-                if (c->DynamicClassTag() == ember::MeshRenderer::ClassTag())
-                    if (const uint32_t slot = SlotOf(*c); slot != kNone) {
-                        entries_[slot].pivotKnown = false;
-                        Place(slot);
-                    }
-            for (const ember::Transform* child : t->Children()) walk_.push_back(child);
+    if (!o) return;
+    ForEachUnder(o->GetTransform(), [this](const ember::Component& c) {
+        if (c.DynamicClassTag() != ember::MeshRenderer::ClassTag()) return;
+        if (const uint32_t slot = SlotOf(c); slot != kNone) {
+            entries_[slot].pivotKnown = false;
+            Place(slot);
         }
-    }
+    });
 }
 
 void SceneGather::Replace(const ember::Transform& root) {
-    walk_.clear();
-    walk_.push_back(&root);
-    while (!walk_.empty()) {
-        const ember::Transform* t = walk_.back();
-        walk_.pop_back();
-        for (const auto& c : t->Object().Components()) {
-            const void* tag = c->DynamicClassTag();
-            if (tag == ember::MeshRenderer::ClassTag()) {
-                if (const uint32_t slot = SlotOf(*c); slot != kNone && Refresh(entries_[slot])) Place(slot);
-            } else if (tag == ember::ColourMark::ClassTag()) {
-                auto it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{c->OrderKey(), nullptr});
-                if (it != marksListed_.end() && it->mark == c.get()) it->known = false;
-            }
+    ForEachUnder(root, [this](const ember::Component& c) {
+        const void* tag = c.DynamicClassTag();
+        if (tag == ember::MeshRenderer::ClassTag()) {
+            if (const uint32_t slot = SlotOf(c); slot != kNone && Refresh(entries_[slot])) Place(slot);
+        } else if (tag == ember::ColourMark::ClassTag()) {
+            auto it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{c.OrderKey(), nullptr});
+            if (it != marksListed_.end() && it->mark == &c) it->known = false;
         }
-        for (const ember::Transform* child : t->Children()) walk_.push_back(child);
-    }
+    });
 }
 
 uint32_t SceneGather::SlotOf(const ember::Component& c) const {
@@ -559,14 +551,18 @@ void SceneGather::Place(uint32_t slot) {
         }
         return;
     }
-    if (e.always != kNone) {
-        const uint32_t moved = always_.back();
-        always_[e.always] = moved;
-        entries_[moved].always = e.always;
-        always_.pop_back();
-        e.always = kNone;
-    }
+    LeaveAlways(slot);
     grid_.Put(slot, centre, radius);
+}
+
+void SceneGather::LeaveAlways(uint32_t slot) {
+    MeshEntry& e = entries_[slot];
+    if (e.always == kNone) return;
+    const uint32_t moved = always_.back();
+    always_[e.always] = moved;
+    entries_[moved].always = e.always;
+    always_.pop_back();
+    e.always = kNone;
 }
 
 // An animator on the object or above it moves what is drawn, never the object: the

@@ -125,7 +125,10 @@ private:
     void UnlistMesh(uint64_t key, const ember::Component* address);
     static void Relist(std::vector<Listed>& list, uint64_t key, const ember::Component* address, bool live);
     void AnimatorChanged(uint32_t object, const ember::GameObject* o);
-    void Replace(const ember::Transform& root); // every listed renderer under it, again
+    template <class Fn>
+    void ForEachUnder(const ember::Transform& root, Fn&& fn); // every component of the subtree
+    void Replace(const ember::Transform& root); // every listed renderer and mark under it, again
+    void LeaveAlways(uint32_t slot);
     uint32_t SlotOf(const ember::Component& c) const;
     bool Refresh(MeshEntry& e) const; // false when nothing it keeps needed working out
     void Place(uint32_t slot);
