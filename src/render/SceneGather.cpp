@@ -367,7 +367,8 @@ void SceneGather::ReadChanges() {
         } else if (change.tag == ember::ParticleEffect::ClassTag()) {
             Relist(effects_, change.key, change.address, c && Busy(*static_cast<const ember::ParticleEffect*>(c)));
         } else if (change.tag == ember::ColourMark::ClassTag()) {
-            RelistMark(change.key, static_cast<const ember::ColourMark*>(change.address), c && Counts(*c));
+            // Cast only once it is known to be alive: its address may be of freed memory.
+            RelistMark(change.key, change.address, c && Counts(*c) ? static_cast<const ember::ColourMark*>(c) : nullptr);
         } else {
             AnimatorChanged(static_cast<uint32_t>(change.key >> 32), c ? &c->Object() : nullptr);
         }
@@ -441,17 +442,18 @@ void SceneGather::ForEachUnder(const ember::Transform& root, Fn&& fn) {
     }
 }
 
-void SceneGather::RelistMark(uint64_t key, const ember::ColourMark* mark, bool live) {
+void SceneGather::RelistMark(uint64_t key, const ember::Component* address, const ember::ColourMark* live) {
     auto it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{key, nullptr});
     const bool listed = it != marksListed_.end() && it->key == key;
-    if (listed && (!live || it->mark != mark)) {
+    const ember::Component* kept = listed ? it->mark : nullptr;
+    if (listed && (!live || kept != address)) {
         marksListed_.erase(it);
         it = std::lower_bound(marksListed_.begin(), marksListed_.end(), MarkEntry{key, nullptr});
     } else if (listed) {
         it->known = false; // its object may have moved to another parent
         return;
     }
-    if (live) marksListed_.insert(it, MarkEntry{key, mark});
+    if (live) marksListed_.insert(it, MarkEntry{key, live});
 }
 
 void SceneGather::AnimatorChanged(uint32_t order, const ember::GameObject* o) {

@@ -137,7 +137,8 @@ private:
     bool OutOfView(ember::Vec3 p, float reach) const;
     void AddMesh(uint32_t slot, ember::Vec3 camPos, ember::Vec3 camForward, SceneDraw& out);
     static void AddParticles(const ember::ParticleEffect& fx, SceneDraw& out);
-    void RelistMark(uint64_t key, const ember::ColourMark* mark, bool live);
+    // `live`: the mark itself if it counts, else null.
+    void RelistMark(uint64_t key, const ember::Component* address, const ember::ColourMark* live);
     static void AddMark(MarkEntry& entry, SceneDraw& out);
     void AddFlame(const Mat4& model, float designedHeight, const ember::Material& mat, SceneDraw& out);
 
