@@ -5,7 +5,7 @@
 //
 //   cmake --workflow --preset web && cmake --preset release && cmake --build --preset release
 //   node web/phone-budget.mjs [--level N] [--script FILE] [--rate R] [--runs N] [--size WxH]
-//                             [--profile FILE] [--breakdown 1]
+//                             [--profile FILE] [--breakdown 1] [--calls 1]
 //
 // What a frame is. The page runs with ?lockstep=1: every display frame runs exactly one
 // fixed game step and one draw, as on a phone that keeps up at 60 Hz, however long this
@@ -44,7 +44,9 @@
 // -DEMBERLANE_WEB_PROFILE=ON for its functions' names. --breakdown 1 prints what the
 // frames over the 95th percentile are made of against all frames: the CPU time per frame
 // of each kind of top-level task (by where it was posted from) and of the work inside
-// them (the animation frame, style, layout, paint, commit, garbage collection).
+// them (the animation frame, style, layout, paint, commit, garbage collection). --calls 1
+// counts every WebGL call the page makes after its first frame and prints them per frame
+// by name; the counting slows the frames, so such a run's figures are not the budget's.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -54,7 +56,7 @@ import { autoplayScript, loadAverage, nativeRunner, parseScript, percentile, sum
 import { chromiumArgs, launchProfile, site, waitFor } from "./tests/harness.mjs";
 import { serve } from "./serve.mjs";
 
-const opts = { level: 8, script: null, rate: 4, runs: 1, size: "390x844", profile: null, breakdown: 0 };
+const opts = { level: 8, script: null, rate: 4, runs: 1, size: "390x844", profile: null, breakdown: 0, calls: 0 };
 const words = new Set(["script", "size", "profile"]);
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, "");
@@ -236,6 +238,21 @@ try {
         };
       }
     }, askingCalls);
+    if (opts.calls)
+      await page.addInitScript(() => {
+        const calls = new Map();
+        window.__calls = calls;
+        const proto = WebGL2RenderingContext.prototype;
+        for (const name of Object.getOwnPropertyNames(proto)) {
+          const d = Object.getOwnPropertyDescriptor(proto, name);
+          if (!d || typeof d.value !== "function" || name === "constructor") continue;
+          const original = d.value;
+          proto[name] = function (...args) {
+            if (window.__frames && window.__frames.ms.length > 0) calls.set(name, (calls.get(name) || 0) + 1);
+            return original.apply(this, args);
+          };
+        }
+      });
     const cdp = await browser.context.newCDPSession(page);
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: opts.rate });
     const load0 = loadAverage();
@@ -320,6 +337,12 @@ try {
     console.log(`  slowest frames (CPU): ${worst.map((i) => `#${i} ${f.cpu[i].toFixed(1)} ms`).join(", ")}; ` +
                 `over 8 ms: ${f.cpu.filter((v) => v > 8).length}, over 12 ms: ${f.cpu.filter((v) => v > 12).length}`);
     if (opts.breakdown) printBreakdown(f);
+    if (opts.calls) {
+      const { calls, counted } = await page.evaluate(() => ({ calls: [...window.__calls], counted: window.__frames.ms.length - 1 }));
+      const total = calls.reduce((s, [, c]) => s + c, 0);
+      console.log(`  WebGL calls after the first frame: ${(total / counted).toFixed(1)} a frame over ${counted} frames: ` +
+                  calls.sort((a, b) => b[1] - a[1]).map(([n, c]) => `${n} ${(c / counted).toFixed(2)}`).join(", "));
+    }
     await page.close();
   }
 } finally {
