@@ -79,50 +79,76 @@ void AudioSystem::RenderUntil(double seconds) {
 
 namespace {
 constexpr uint64_t kPrime = 1099511628211ull;
+constexpr uint64_t kOffset = 14695981039346656037ull;
+constexpr std::size_t kLanes = AudioSystem::kHashLanes;
+
+uint64_t Word(const int16_t* samples) {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, samples, sizeof word); // the first sample in the low bits
+    } else {
+        for (std::size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(static_cast<uint16_t>(samples[k])) << (16 * k);
+    }
+    return word;
+}
 } // namespace
+
+void AudioSystem::Fold(uint64_t word) {
+    uint64_t& lane = lanes_[words_ % kLanes];
+    lane = (lane ^ word) * kPrime;
+    ++words_;
+}
 
 void AudioSystem::HashSamples(const int16_t* samples, std::size_t count) {
     std::size_t i = 0;
     // Four samples make a word, however the frames were cut into blocks.
     for (; i < count && pendingCount_ != 0; ++i) Pend(samples[i]);
-    uint64_t hash = hash_;
-    for (; i + 4 <= count; i += 4) {
-        uint64_t word = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, samples + i, sizeof word); // the first sample in the low bits
-        } else {
-            for (std::size_t k = 0; k < 4; ++k)
-                word |= static_cast<uint64_t>(static_cast<uint16_t>(samples[i + k])) << (16 * k);
-        }
-        hash = (hash ^ word) * kPrime;
+    // Up to the first lane, then four words a round, each lane's chain of multiplies
+    // independent of the others'.
+    for (; i + 4 <= count && words_ % kLanes != 0; i += 4) Fold(Word(samples + i));
+    uint64_t h0 = lanes_[0], h1 = lanes_[1], h2 = lanes_[2], h3 = lanes_[3];
+    for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+        h0 = (h0 ^ Word(samples + i)) * kPrime;
+        h1 = (h1 ^ Word(samples + i + 4)) * kPrime;
+        h2 = (h2 ^ Word(samples + i + 8)) * kPrime;
+        h3 = (h3 ^ Word(samples + i + 12)) * kPrime;
+        words_ += kLanes;
     }
-    hash_ = hash;
+    lanes_ = {h0, h1, h2, h3};
+    for (; i + 4 <= count; i += 4) Fold(Word(samples + i));
     for (; i < count; ++i) Pend(samples[i]);
 }
 
 void AudioSystem::HashSilence(std::size_t words) {
-    // (h ^ 0) * p, `words` times: h * p^words, the power by squaring.
-    uint64_t power = 1, base = kPrime;
-    for (std::size_t k = words; k > 0; k >>= 1) {
-        if (k & 1) power *= base;
-        base *= base;
+    // (h ^ 0) * p, once for each of a lane's words: h * p^count, the power by squaring.
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const std::size_t lane = (words_ + k) % kLanes;
+        const std::size_t count = words > k ? (words - k + kLanes - 1) / kLanes : 0;
+        uint64_t power = 1, base = kPrime;
+        for (std::size_t c = count; c > 0; c >>= 1) {
+            if (c & 1) power *= base;
+            base *= base;
+        }
+        lanes_[lane] *= power;
     }
-    hash_ *= power;
+    words_ += words;
 }
 
 void AudioSystem::Pend(int16_t sample) {
     pendingWord_ |= static_cast<uint64_t>(static_cast<uint16_t>(sample)) << (16 * pendingCount_);
     if (++pendingCount_ == 4) {
-        hash_ = (hash_ ^ pendingWord_) * kPrime;
+        Fold(pendingWord_);
         pendingWord_ = 0;
         pendingCount_ = 0;
     }
 }
 
 uint64_t AudioSystem::Hash() const {
+    uint64_t hash = kOffset;
+    for (uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
     // A last word of fewer than four samples counts with its length.
-    if (pendingCount_ == 0) return hash_;
-    return ((hash_ ^ pendingWord_) * kPrime) ^ pendingCount_;
+    if (pendingCount_ == 0) return hash;
+    return ((hash ^ pendingWord_) * kPrime) ^ pendingCount_;
 }
 
 std::string AudioSystem::HashHex() const {

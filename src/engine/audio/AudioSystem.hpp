@@ -61,14 +61,18 @@ public:
     void SetRenderAhead(std::size_t layerSamples) { renderAhead_ = layerSamples; }
 
     uint64_t FramesRendered() const { return framesRendered_; }
-    // The mix's checksum: FNV-1a over every 64-bit word of four 16-bit samples written
-    // (interleaved, the first in the low bits), in order; a short last word is folded in
-    // with its length. One multiply per four samples, so it costs next to nothing.
+    // The mix's checksum. The samples written, interleaved, make 64-bit words of four
+    // (the first in the low bits); word k goes to lane k % 4, each lane an FNV-1a chain
+    // from the offset basis. The four lanes' values are then hashed in order, FNV-1a
+    // again, and a short last word is folded in with its length. Four chains, so the
+    // multiplies of one round do not wait for each other.
+    static constexpr std::size_t kHashLanes = 4;
     uint64_t Hash() const;
     std::string HashHex() const;
 
 private:
     void HashSamples(const int16_t* samples, std::size_t count);
+    void Fold(uint64_t word);
     // As HashSamples over `words` words of four nought samples, without reading them.
     void HashSilence(std::size_t words);
     void Pend(int16_t sample);
@@ -81,7 +85,9 @@ private:
     bool soundOn_ = true, musicOn_ = true;
     std::size_t renderAhead_ = 0;
     uint64_t framesRendered_ = 0;
-    uint64_t hash_ = 14695981039346656037ull;
+    std::array<uint64_t, kHashLanes> lanes_{14695981039346656037ull, 14695981039346656037ull, 14695981039346656037ull,
+                                            14695981039346656037ull};
+    uint64_t words_ = 0;
     uint64_t pendingWord_ = 0;
     uint32_t pendingCount_ = 0;
     std::array<int16_t, 2 * 512> block_{};

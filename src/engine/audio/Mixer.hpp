@@ -63,6 +63,11 @@ private:
     };
     static constexpr std::size_t kBlock = 256;
 
+    // Mixes a voice's frames onto a bus's block: added, or for the block's first voice
+    // on the bus (Fresh), written, every frame the voice leaves silent set to nought.
+    // On a bus whose voices this block are all centred (Mono), the two sides are the
+    // same products, so only the left one is mixed and `right` is left alone.
+    template <bool Fresh, bool Mono>
     void MixVoice(Voice& v, float* left, float* right, std::size_t frames);
     bool MusicGainMoves() const;
     // Steps the music's gain sample by sample over n samples into gains_, stopping
