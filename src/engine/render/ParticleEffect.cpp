@@ -122,7 +122,7 @@ void ParticleEffect::Emit() {
     const float lifeScale = 0.8f + 0.2f * Random01();
     const float sizeScale = 0.8f + 0.4f * Random01();
 
-    Particle& p = Pool()[count_++];
+    Particle& p = pool_[count_++];
     p.position = t.Position();
     p.velocity = t.Rotation() * local * (speed * speedScale);
     p.age = 0;
@@ -134,10 +134,10 @@ void ParticleEffect::Simulate(float dt) {
     if (dt < 0) dt = 0;
     // Age and move the living first: a particle born this step starts at the emitter.
     for (std::size_t i = 0; i < count_;) {
-        Particle& p = Pool()[i];
+        Particle& p = pool_[i];
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p = Pool()[--count_];
+            p = pool_[--count_];
             continue;
         }
         p.velocity.y -= gravity * dt;

@@ -11,30 +11,24 @@
 // the coins' and lanterns' effects that wait for their moment cost a frame nothing.
 #include "engine/math/Color.hpp"
 #include "engine/math/Vec3.hpp"
+#include "engine/render/ParticleStorage.hpp"
 #include "engine/scene/Component.hpp"
 
-#include <array>
 #include <cstddef>
-#include <new>
 #include <cstdint>
 #include <span>
 
 namespace ember {
 
-struct Particle {
-    Vec3 position;  // world space
-    Vec3 velocity;  // world units per second
-    float age = 0;
-    float lifetime = 1;
-    float size = 0.2f;  // diameter at birth; the renderer may shrink it with age
-};
-
 class ParticleEffect final : public Component {
     EMBER_COMPONENT(ParticleEffect)
 public:
-    static constexpr std::size_t kCapacity = 256;
+    static constexpr std::size_t kCapacity = ParticleStorage::kPoolCapacity;
 
-    ParticleEffect() { SetWantsLateUpdate(false); }
+    ParticleEffect() : pool_(ParticleStorage::Take()) { SetWantsLateUpdate(false); }
+    ~ParticleEffect() override { ParticleStorage::Give(pool_); }
+    ParticleEffect(const ParticleEffect&) = delete;
+    ParticleEffect& operator=(const ParticleEffect&) = delete;
 
     Color color{1, 0.6f, 0.2f, 1};
     float rate = 20;          // particles per second while emitting
@@ -76,7 +70,7 @@ public:
     bool IsStopped() const;
     bool IsEmitting() const { return emitting_; }
 
-    std::span<const Particle> Particles() const { return {Pool(), count_}; }
+    std::span<const Particle> Particles() const { return {pool_, count_}; }
     std::size_t ParticleCount() const { return count_; }
     // The colour of a particle, its alpha fading out over its life.
     Color ColorOf(const Particle& p) const;
@@ -97,21 +91,17 @@ private:
     float Random01();
     void SleepIfStopped();
 
-    // The first count_ particles of the pool are alive; the rest of it is never read.
-    Particle* Pool() { return std::launder(reinterpret_cast<Particle*>(pool_)); }
-    const Particle* Pool() const { return std::launder(reinterpret_cast<const Particle*>(pool_)); }
-
     std::size_t count_ = 0;
     bool emitting_ = false;
     bool stopRequested_ = false; // Stop was called since the last Play
     float elapsed_ = 0;          // seconds since Play
     float emitDebt_ = 0;         // fractional particles owed to the rate
     uint64_t rng_ = 0;
-    // Written only as particles are born into it, and last, so that the effects a level
-    // holds and never plays (hundreds, thousands when it grows) leave their pools'
-    // memory untouched when the level loads: filling every pool was most of loading
-    // an effect.
-    alignas(Particle) std::byte pool_[kCapacity * sizeof(Particle)];
+    // kCapacity particles of storage from ParticleStorage, taken for the effect's whole
+    // life; the first count_ are alive, the rest is never read. Written only as
+    // particles are born into it, so the effects a level holds and never plays
+    // (hundreds, thousands when it grows) leave its memory untouched.
+    Particle* pool_;
 };
 
 } // namespace ember
