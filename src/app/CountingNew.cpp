@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 void* Allocate(std::size_t size) {
@@ -23,6 +27,16 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 }
 
 [[maybe_unused]] const bool gInstalled = (emberlane::tHeapCounter.installed = true);
+
+#if defined(__GLIBC__)
+// glibc keeps small freed blocks in "fast bins" and sweeps every one of them into its
+// free lists each time a free leaves 64 KB or more of free space behind. Tearing down a
+// large scene does that thousands of times, each sweep over more blocks the larger the
+// scene: a 10,000-item level spent a twentieth of its load and exit in those sweeps,
+// ten times a 1,000-item level's share. With no fast bins, small blocks are still
+// reused quickly from the per-thread cache, and there is nothing to sweep.
+[[maybe_unused]] const bool gNoFastBins = (mallopt(M_MXFAST, 0), true);
+#endif
 
 } // namespace
 
