@@ -926,7 +926,8 @@ LoadedScene SceneLoader::Load(const nlohmann::json& j, const std::string& file) 
     impl.LinkParents();
     impl.Attempt([&] { impl.CheckDepth(); });
     impl.ResolveRefs();
-    impl.Attempt([&] { impl.track.Apply(j.contains("track") ? &j["track"] : nullptr, impl.objects, file); });
+    impl.Attempt([&] { impl.track.Apply(j.contains("track") ? &j["track"] : nullptr,
+                                     [&](const std::string& path) { return impl.FindAbsolute(path); }, file); });
     impl.ThrowIfAnyProblem();
     out.objects = impl.TakeOrdered();
     out.fieldWrittenAt = std::move(impl.fieldWrittenAt);

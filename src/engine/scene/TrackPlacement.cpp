@@ -71,7 +71,7 @@ void TrackPlacements::Record(GameObject& object, const json& j, const std::strin
     placements_.push_back(std::move(p));
 }
 
-void TrackPlacements::Apply(const json* track, const std::vector<std::unique_ptr<GameObject>>& objects,
+void TrackPlacements::Apply(const json* track, const std::function<std::vector<GameObject*>(const std::string&)>& withPath,
                             const std::string& file) {
     if (!track) {
         if (placements_.empty()) return;
@@ -91,9 +91,7 @@ void TrackPlacements::Apply(const json* track, const std::vector<std::unique_ptr
         const std::string at = "/track/lanes/" + std::to_string(i);
         if (!lanes[i].is_string()) Fail(file, at, "expected an object path, got " + DescribeJson(lanes[i]));
         const std::string path = lanes[i].get<std::string>();
-        std::vector<GameObject*> hits;
-        for (const auto& o : objects)
-            if (o->HasPath(path)) hits.push_back(o.get());
+        const std::vector<GameObject*> hits = withPath(path);
         if (hits.empty()) Fail(file, at, "no object \"" + path + "\"");
         if (hits.size() > 1) Fail(file, at, "ambiguous lane \"" + path + "\": " + std::to_string(hits.size()) + " objects have that path");
         const SplineFollower* f = hits[0]->GetComponent<SplineFollower>();

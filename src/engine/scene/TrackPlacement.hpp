@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,10 @@ public:
                 bool insidePrefab);
 
     // Places every noted object, once parents and references are settled. `track` is
-    // the scene's "track" block, or null when it has none.
-    void Apply(const nlohmann::json* track, const std::vector<std::unique_ptr<GameObject>>& objects,
+    // the scene's "track" block, or null when it has none. `withPath(path)` gives every
+    // object of the scene whose path is `path` (the loader finds them by name, without a
+    // walk over every object).
+    void Apply(const nlohmann::json* track, const std::function<std::vector<GameObject*>(const std::string&)>& withPath,
                const std::string& file);
 
 private:
